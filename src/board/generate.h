@@ -1,0 +1,29 @@
+// Two-phase pseudo-legal move generation (captures most valuable victim first, then
+// non-captures most advanced destination first), the king-capture test and the castling
+// attack test. The generation order is the engine's move ordering and is binding.
+#pragma once
+#include "board/bitboard.h"
+#include "board/move.h"
+#include "board/position.h"
+
+inline constexpr i32 PIECES_TO_CAPTURE[8] = {KING, QUEEN, ROOK, BISHOP, KNIGHT, PAWN, 0, 0};
+
+inline u64 RookAttacks(i32 square) {
+  const u64 r = pieces_all_rank[0] | pieces_all_rank[1];
+  const u64 f = pieces_all_file[0] | pieces_all_file[1];
+  return MOVES_RANK[square][(r >> (square & ~7)) & 255] | MOVES_FILE[square][(f >> (8 * (square & 7))) & 255];
+}
+
+inline u64 BishopAttacks(i32 square) {
+  const u64 a = pieces_all_a1h8[0] | pieces_all_a1h8[1];
+  const u64 b = pieces_all_a8h1[0] | pieces_all_a8h1[1];
+  return MOVES_A1H8[square][(a >> DIAG_SHIFT_A1H8[square]) & DIAG_MASK_A1H8[square]] |
+         MOVES_A8H1[square][(b >> DIAG_SHIFT_A8H1[square]) & DIAG_MASK_A8H1[square]];
+}
+
+void GenerateCaptures(Move* list, i32* count, const Move* last_move);
+void GenerateNonCaptures(Move* list, i32* count);
+void GenerateAllMoves(Move* list, i32* count, const Move* last_move);
+void GenerateAllLegalMoves(Move* list, i32* count, const Move* last_move);
+bool HaveKingCaptures();
+bool PreventedCastle(i32 square);

@@ -1,0 +1,25 @@
+// Start-up: the table initialisers, the command-line options and the five modes (version,
+// help, book building, book listing, play), and the shutdown.
+#pragma once
+#include "board/types.h"
+
+struct OptionEntry {
+  char name[64];
+  char value[512];
+  u8 is_flag;
+  u8 present;
+};
+
+inline constexpr i32 OPTION_COUNT = 12;
+extern char MY_FILE_NAME[32];
+
+void Initialize(int argc, char** argv);
+void Finalize();
+void ParseParameters(char** argv, int argc);
+void PrintVersion();
+i32 GetOptionIndex(const OptionEntry* table, i32 count, const char* argument);
+bool IsKnownOption(const OptionEntry* table, i32 count, const char* argument);
+bool IsPresentOption(const OptionEntry* table, i32 count, const char* name);
+void SetOptionValueByName(OptionEntry* table, i32 count, const char* name, const char* value);
+const char* GetOptionValueByName(const OptionEntry* table, i32 count, const char* name);
+void EnsureOptionConfiguration(const OptionEntry* table, i32 count, i32 pairs, ...);

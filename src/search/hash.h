@@ -1,0 +1,33 @@
+// The three transposition tables: an always-replace and a depth-preferred table for the full
+// search, and one for the quiescence search. Allocated once, cleared at every new game.
+#pragma once
+#include "board/types.h"
+
+struct HashEntry {
+  u64 key;
+  i32 eval;
+  u16 depth;  // quarter plies; 2000 for a mate bound
+  u16 type;   // HASH_UPPER, HASH_EXACT, HASH_LOWER
+  i16 move;   // generation index of the best move, -1 for none
+  i16 age;    // game ply of the store (depth-preferred table only)
+};
+
+inline constexpr u16 HASH_UPPER = 0;
+inline constexpr u16 HASH_EXACT = 1;
+inline constexpr u16 HASH_LOWER = 2;
+
+extern u32 hash_table_size;
+extern u32 HASH_TABLE_MASK;
+extern HashEntry* hash_table_1;
+extern HashEntry* hash_table_2;
+extern HashEntry* hash_table_q;
+
+void InitializeHashTable(i32 megabytes);
+void FinalizeHashTable();
+void NewHashTable();
+i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move);
+void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move);
+i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move);
+void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move);
+void ForceHashTable(u32 key_low, u32 key_high, i32 eval);
+bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type);

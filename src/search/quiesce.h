@@ -1,0 +1,6 @@
+// Fail-soft capture search below the horizon, with stand pat, king-capture detection and its
+// own table. Never polls the input; only counts its nodes.
+#pragma once
+#include "board/move.h"
+
+i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move);
