@@ -1,0 +1,30 @@
+// Brings the engine's tables up once per test process, the way start-up does in play mode,
+// and puts a position on the board through the real new-game and FEN paths.
+#pragma once
+#include "board/bitboard.h"
+#include "board/utility.h"
+#include "board/zobrist.h"
+#include "engine/engine.h"
+#include "records/setboard.h"
+#include "search/evaluate.h"
+#include "search/hash.h"
+
+inline void InitializeEngineForTests(int hash_megabytes = 1) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  InitializeUtility();
+  InitializeBitBoard();
+  InitializeEvaluate();
+  InitializeZobristKeys();
+  InitializeEngineState();
+  engine_state.use_book = 0;  // no book file is read in unit tests
+  InitializeHashTable(hash_megabytes);
+}
+
+// A new game, then the FEN (the start position when fen is empty); false when refused.
+inline bool SetUpPosition(const char* fen = "") {
+  InitializeEngineForTests();
+  NewGame();
+  return fen[0] == '\0' || SetBoardFen(fen);
+}
