@@ -1,9 +1,198 @@
 #include "search/evaluate.h"
-#include "records/enforce.h"
 
-i32 PIECE_SQUARE_EVAL[16][64];
-i32 KING_PIECE_SQUARE_EVAL[6][64];
-i32 Evaluate() { NotBuilt(__func__); }
-void InitializeEvaluate() { NotBuilt(__func__); }
-void ReverseBoard(const i32* source, i32* destination) { NotBuilt(__func__); }
-void NewEvaluation() { NotBuilt(__func__); }
+#include "board/bitboard.h"
+#include "board/bits.h"
+#include "board/position.h"
+
+// Rows run from rank 1 (squares a1..h1) up to rank 8, so that an entry's index is its square.
+// Only the White tables are data; InitializeEvaluate mirrors them into the Black halves.
+i32 PIECE_SQUARE_EVAL[16][64] = {
+    {},  // no piece
+    {
+        // pawn
+        0,  0,  0,  0,  0,  0,  0,  0,   // 1
+        4,  4,  4,  0,  0,  4,  4,  4,   // 2
+        6,  8,  2,  10, 10, 2,  8,  6,   // 3
+        6,  8,  12, 16, 16, 12, 8,  6,   // 4
+        8,  12, 16, 24, 24, 16, 12, 8,   // 5
+        12, 16, 24, 32, 32, 24, 16, 12,  // 6
+        12, 16, 24, 32, 32, 24, 16, 12,  // 7
+        0,  0,  0,  0,  0,  0,  0,  0,   // 8
+    },
+    {
+        // knight
+        0,  4,  8,  10, 10, 8,  4,  0,   // 1
+        4,  8,  16, 20, 20, 16, 8,  4,   // 2
+        8,  16, 24, 28, 28, 24, 16, 8,   // 3
+        10, 20, 28, 32, 32, 28, 20, 10,  // 4
+        10, 20, 28, 32, 32, 28, 20, 10,  // 5
+        8,  16, 24, 28, 28, 24, 16, 8,   // 6
+        4,  8,  16, 20, 20, 16, 8,  4,   // 7
+        0,  4,  8,  10, 10, 8,  4,  0,   // 8
+    },
+    {},  // king: its squares are paid by the phase tables
+    {},  // unused type
+    {
+        // bishop
+        14, 14, 14, 14, 14, 14, 14, 14,  // 1
+        14, 24, 19, 19, 19, 19, 24, 14,  // 2
+        14, 19, 24, 24, 24, 24, 19, 14,  // 3
+        14, 19, 24, 24, 24, 24, 19, 14,  // 4
+        14, 19, 24, 24, 24, 24, 19, 14,  // 5
+        14, 19, 24, 24, 24, 24, 19, 14,  // 6
+        14, 24, 19, 19, 19, 19, 24, 14,  // 7
+        14, 14, 14, 14, 14, 14, 14, 14,  // 8
+    },
+    {
+        // rook
+        -3, 0, 0, 0, 0, 0, 0, -3,  // 1
+        0,  0, 0, 0, 0, 0, 0, 0,   // 2
+        0,  0, 0, 0, 0, 0, 0, 0,   // 3
+        0,  0, 0, 0, 0, 0, 0, 0,   // 4
+        0,  0, 0, 0, 0, 0, 0, 0,   // 5
+        3,  3, 3, 3, 3, 3, 3, 3,   // 6
+        6,  6, 6, 6, 6, 6, 6, 6,   // 7
+        3,  3, 3, 3, 3, 3, 3, 3,   // 8
+    },
+    {},  // queen: material only
+};
+
+i32 KING_PIECE_SQUARE_EVAL[6][64] = {
+    {
+        // phase 0: stay home behind the pawns
+        0,   0,   -10, -20, -20, -12, 0,   0,    // 1
+        -8,  -8,  -20, -32, -32, -20, -8,  -8,   // 2
+        -24, -32, -40, -40, -40, -40, -32, -24,  // 3
+        -32, -40, -48, -48, -48, -48, -40, -32,  // 4
+        -32, -40, -48, -48, -48, -48, -40, -32,  // 5
+        -24, -32, -40, -40, -40, -40, -32, -24,  // 6
+        -8,  -8,  -20, -32, -32, -20, -8,  -8,   // 7
+        0,   0,   -8,  -20, -20, -8,  0,   0,    // 8
+    },
+    {
+        // phase 1: centralise
+        0,  6,  12, 18, 18, 12, 6,  0,   // 1
+        6,  12, 18, 24, 24, 18, 12, 6,   // 2
+        12, 18, 24, 30, 30, 24, 18, 12,  // 3
+        18, 24, 30, 36, 36, 30, 24, 18,  // 4
+        18, 24, 30, 36, 36, 30, 24, 18,  // 5
+        12, 18, 24, 30, 30, 24, 18, 12,  // 6
+        6,  12, 18, 24, 24, 18, 12, 6,   // 7
+        0,  6,  12, 18, 18, 12, 6,  0,   // 8
+    },
+    {
+        // phase 2: march on the seventh rank
+        0,  6,  12, 18, 18, 12, 6,  0,   // 1
+        6,  12, 18, 24, 24, 18, 12, 6,   // 2
+        12, 18, 24, 30, 30, 24, 18, 12,  // 3
+        18, 24, 30, 36, 36, 30, 24, 18,  // 4
+        18, 24, 30, 36, 36, 30, 24, 18,  // 5
+        24, 30, 36, 42, 42, 36, 30, 24,  // 6
+        30, 36, 42, 48, 48, 42, 36, 30,  // 7
+        24, 30, 36, 42, 42, 36, 30, 24,  // 8
+    },
+};
+
+namespace {
+
+constexpr i32 BISHOP_PAIR = 8;
+constexpr i32 SHELTER_NEAR = 12;
+constexpr i32 SHELTER_FAR = 5;
+constexpr i32 KING_DANGER = 12;
+constexpr i32 PASSED_PROTECTED = 32;
+constexpr i32 PASSED_FREE = 24;
+constexpr i32 DOUBLED = 12;
+constexpr i32 ISOLATED = 15;
+constexpr i32 ISOLATED_OPEN = 33;  // no enemy pawn in front, and a rook to attack it
+constexpr i32 BACKWARD_EDGE = 5;
+constexpr i32 BACKWARD = 12;
+constexpr i32 BACKWARD_OPEN = 15;
+
+constexpr u64 EDGE_FILES = 0x8181818181818181ULL;
+
+i32 PhaseOf(i32 pieces) {
+  if (pieces >= 9) return 0;
+  if (pieces >= 4) return 1;
+  return 2;
+}
+
+// Own pawns on the king's first and second ring shelter it; any enemy officer (its king
+// included) within two squares threatens it.
+i32 KingShelter(i32 colour, i32 king) {
+  const u64 pawns = pieces_by_type[colour][PAWN];
+  const i32 enemy = 1 - colour;
+  const u64 officers = pieces_all_rank[enemy] & ~pieces_by_type[enemy][PAWN];
+  return SHELTER_NEAR * PopCount(SQUARES_BORDER[1][king] & pawns) +
+         SHELTER_FAR * PopCount(SQUARES_BORDER[2][king] & pawns) -
+         KING_DANGER * PopCount(SQUARES_AROUND[2][king] & officers);
+}
+
+// A position set up without a king of one side gets no king terms for that side, rather
+// than a table read at square 64.
+i32 KingTerms(i32 colour, i32 phase) {
+  const u64 king = pieces_by_type[colour][KING];
+  if (king == 0) return 0;
+  const i32 square = FirstBitNumber(king);
+  i32 score = KING_PIECE_SQUARE_EVAL[3 * colour + phase][square];
+  if (phase == 0) score += KingShelter(colour, square);
+  return score;
+}
+
+i32 PawnStructure(i32 colour) {
+  const i32 enemy = 1 - colour;
+  const u64 own = pieces_by_type[colour][PAWN];
+  const u64 theirs = pieces_by_type[enemy][PAWN];
+  const bool enemy_rook = pieces_by_type[enemy][ROOK] != 0;
+  i32 score = 0;
+  for (u64 pawns = own; pawns != 0; pawns &= pawns - 1) {
+    const i32 s = FirstBitNumber(pawns);
+    const bool open = (SQUARES_FRONT[colour][s] & theirs) == 0;
+    if ((PAWN_PASSED[colour][s] & theirs) == 0)
+      score += (ATTACKS_PAWN[enemy][s] & own) != 0 ? PASSED_PROTECTED : PASSED_FREE;
+    if ((PAWN_DOUBLED[s] & own) != 0) score -= DOUBLED;
+    if ((PAWN_ISOLATED[s] & own) == 0) {
+      score -= open && enemy_rook ? ISOLATED_OPEN : ISOLATED;
+    } else if ((PAWN_BACKWARD_B[colour][s] & own) == 0 && (PAWN_BACKWARD_F[colour][s] & own) != 0) {
+      score -= (EDGE_FILES >> s) & 1 ? BACKWARD_EDGE : BACKWARD;
+      if (open && enemy_rook) score -= BACKWARD_OPEN;
+    }
+  }
+  return score;
+}
+
+i32 BishopPair(i32 colour) { return PopCount(pieces_by_type[colour][BISHOP]) == 2 ? BISHOP_PAIR : 0; }
+
+}  // namespace
+
+i32 Evaluate() {
+  i32 score = piece_weight_eval[WHITE] - piece_weight_eval[BLACK];
+  score += piece_square_eval[WHITE] - piece_square_eval[BLACK];
+  const i32 phase = PhaseOf(pieces_on_board[WHITE] + pieces_on_board[BLACK]);
+  score += KingTerms(WHITE, phase) - KingTerms(BLACK, phase);
+  score += BishopPair(WHITE) - BishopPair(BLACK);
+  score += PawnStructure(WHITE) - PawnStructure(BLACK);
+  return side_to_move == WHITE ? score : -score;
+}
+
+void ReverseBoard(const i32* source, i32* destination) {
+  for (i32 square = 0; square < 64; square++) destination[square ^ 56] = source[square];
+}
+
+void InitializeEvaluate() {
+  for (i32 type = 0; type < 8; type++) ReverseBoard(PIECE_SQUARE_EVAL[type], PIECE_SQUARE_EVAL[type + 8]);
+  for (i32 phase = 0; phase < 3; phase++)
+    ReverseBoard(KING_PIECE_SQUARE_EVAL[phase], KING_PIECE_SQUARE_EVAL[3 + phase]);
+}
+
+void NewEvaluation() {
+  piece_weight_eval[WHITE] = piece_weight_eval[BLACK] = 0;
+  piece_square_eval[WHITE] = piece_square_eval[BLACK] = 0;
+  for (i32 square = 0; square < 64; square++) {
+    const u8 piece = position[square];
+    const i32 type = TypeOf(piece);
+    if (type == EMPTY || type == KING) continue;
+    const i32 colour = ColorOf(piece);
+    piece_weight_eval[colour] += PIECE_WEIGHT[type];
+    piece_square_eval[colour] += PIECE_SQUARE_EVAL[type + 8 * colour][square];
+  }
+}
