@@ -1,13 +1,117 @@
 #include "board/finish.h"
-#include "records/enforce.h"
 
-bool IsCheck() { NotBuilt(__func__); }
-bool IsMate(const Move* last_move) { NotBuilt(__func__); }
-bool IsStalemate(const Move* last_move) { NotBuilt(__func__); }
-bool IsNfoldRepetition(i32 n) { NotBuilt(__func__); }
-bool IsThreefoldRepetition() { NotBuilt(__func__); }
-bool IsFiftyMoveRule() { NotBuilt(__func__); }
-bool IsInsufficientMaterial() { NotBuilt(__func__); }
-bool IsEndOfGame(const Move* last_move) { NotBuilt(__func__); }
-bool ShouldResign() { NotBuilt(__func__); }
-void CheckEndOfGame(const Move* move) { NotBuilt(__func__); }
+#include "board/generate.h"
+#include "board/position.h"
+#include "engine/engine.h"
+#include "engine/protocol.h"
+
+namespace {
+
+// Colour and type bits of a piece byte; the moved flag plays no part in a repetition.
+constexpr u8 BOARD_COMPARE_MASK = 0xC7;
+constexpr i32 FIFTY_MOVE_BOUND = 99;
+constexpr i32 REPETITION_COUNT = 3;
+constexpr i32 RESIGNATION_RUN = 4;
+
+// Squares whose file + rank is even (a1, c1, ..., the dark squares).
+constexpr u64 DarkSquares() {
+  u64 set = 0;
+  for (i32 square = 0; square < 64; square++) {
+    if (((FileOf(square) + RankOf(square)) & 1) == 0) set |= u64{1} << square;
+  }
+  return set;
+}
+constexpr u64 DARK_SQUARES = DarkSquares();
+static_assert(DARK_SQUARES == 0xAA55AA55AA55AA55ULL);
+
+bool HasLegalMove(const Move* last_move) {
+  Move list[MAX_MOVES];
+  i32 count = 0;
+  GenerateAllMoves(list, &count, last_move);
+  for (i32 i = 0; i < count; i++) {
+    if (IsLegalMove(&list[i])) return true;
+  }
+  return false;
+}
+
+bool IsSameBoard(const u8* board) {
+  for (i32 square = 0; square < 64; square++) {
+    if ((board[square] & BOARD_COMPARE_MASK) != (position[square] & BOARD_COMPARE_MASK)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsCheck() {
+  side_to_move ^= 1;
+  const bool check = HaveKingCaptures();
+  side_to_move ^= 1;
+  return check;
+}
+
+bool IsMate(const Move* last_move) { return IsCheck() && !HasLegalMove(last_move); }
+
+bool IsStalemate(const Move* last_move) { return !IsCheck() && !HasLegalMove(last_move); }
+
+// Only positions with the same side to move can repeat, and a key match is confirmed on the
+// board so that a key collision never ends a game.
+bool IsNfoldRepetition(i32 n) {
+  i32 count = 1;
+  for (i32 i = zobrist_ply_number - 2; i >= 0; i -= 2) {
+    if (zobrist_keys[i] == zobrist_key && IsSameBoard(state_history.positions[i])) count++;
+  }
+  return count >= n;
+}
+
+bool IsThreefoldRepetition() { return IsNfoldRepetition(REPETITION_COUNT); }
+
+bool IsFiftyMoveRule() { return game_state.halfmove_clock > FIFTY_MOVE_BOUND; }
+
+bool IsInsufficientMaterial() {
+  if (pieces_by_type[WHITE][PAWN] | pieces_by_type[BLACK][PAWN]) return false;
+  const i32 pieces = pieces_on_board[WHITE] + pieces_on_board[BLACK];
+  if (pieces <= 2) return true;
+  const u64 bishops = pieces_by_type[WHITE][BISHOP] | pieces_by_type[BLACK][BISHOP];
+  if (pieces == 3) return (bishops | pieces_by_type[WHITE][KNIGHT] | pieces_by_type[BLACK][KNIGHT]) != 0;
+  for (i32 colour = WHITE; colour <= BLACK; colour++) {
+    const u64 king_and_bishops = pieces_by_type[colour][KING] | pieces_by_type[colour][BISHOP];
+    if (pieces_all_rank[colour] != king_and_bishops) return false;
+  }
+  return (bishops & DARK_SQUARES) == 0 || (bishops & ~DARK_SQUARES) == 0;
+}
+
+bool IsEndOfGame(const Move* last_move) {
+  return IsMate(last_move) || IsStalemate(last_move) || IsInsufficientMaterial();
+}
+
+// The current move is not saved yet, so top - 1, top - 3, ... are the states after the
+// engine's own earlier moves.
+bool ShouldResign() {
+  if (!engine_state.may_resign || !game_state.hopeless) return false;
+  for (i32 k = 0; k < RESIGNATION_RUN; k++) {
+    const i32 index = state_history.top - 1 - 2 * k;
+    if (index < 0 || !state_history.game_states[index].hopeless) return false;
+  }
+  return true;
+}
+
+void CheckEndOfGame(const Move* move) {
+  const char* line = nullptr;
+  if (IsMate(move)) {
+    line = side_to_move == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}";
+  } else if (IsStalemate(move)) {
+    line = "1/2-1/2 {Stalemate}";
+  } else if (IsThreefoldRepetition()) {
+    line = "1/2-1/2 {Threefold repetition}";
+  } else if (IsFiftyMoveRule()) {
+    line = "1/2-1/2 {Fifty move rule}";
+  } else if (IsInsufficientMaterial()) {
+    line = "1/2-1/2 {Insufficient material}";
+  } else if (ShouldResign()) {
+    line = "resign";
+  }
+  if (line == nullptr) return;
+  game_state.game_over = 1;
+  SendCommand(line);
+}

@@ -62,6 +62,8 @@ void NewEngineState();
 void NewGameState();
 void NewBookState();
 void NewStateHistory();
+// The game has reached MAX_GAME_PLIES: no further move may be played on it.
+bool IsGameHistoryFull();
 // False (nothing stored) when the history is full.
 bool SaveIntoStateHistory(StateHistory* history, const Move* move, const GameState* game, const BookState* book);
 void LoadFromStateHistory(StateHistory* history, GameState* game, BookState* book);

@@ -1,12 +1,288 @@
 #include "records/notation.h"
-#include "records/enforce.h"
 
-i32 PieceByChar(char c) { NotBuilt(__func__); }
-char CharByPiece(i32 type) { NotBuilt(__func__); }
-i32 FileByChar(char c) { NotBuilt(__func__); }
-i32 RankByChar(char c) { NotBuilt(__func__); }
-char CharByFile(i32 file) { NotBuilt(__func__); }
-char CharByRank(i32 rank) { NotBuilt(__func__); }
-bool IsInCan(const char* text) { NotBuilt(__func__); }
-bool ParseMove(const char* text, Move* move) { NotBuilt(__func__); }
-const char* WrittenMove(const Move* move) { NotBuilt(__func__); }
+#include <cstring>
+
+#include "board/finish.h"
+#include "board/generate.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "engine/engine.h"
+
+namespace {
+
+constexpr i32 TEXT_SIZE = 32;
+char coordinate_text[TEXT_SIZE];
+char san_text[TEXT_SIZE];
+
+constexpr i32 NO_SQUARE = -1;
+constexpr i32 NOT_GIVEN = -1;
+
+bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsOnBoard(i32 file, i32 rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
+i32 SquareOf(i32 file, i32 rank) { return file + 8 * rank; }
+
+const Move* GameLastMove() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
+
+// What a text names before it is matched against the generated moves. The notation also
+// fixes what kind of move it may be: a pawn text must move a pawn, "O-O" must castle.
+struct MoveText {
+  i32 from = NO_SQUARE;
+  i32 to = NO_SQUARE;
+  i32 promotion = 0;  // piece type, 0 when none is named
+  i32 piece = 0;      // piece type the move must have, 0 when the notation leaves it open
+  bool castle = false;
+};
+
+bool ReadCoordinateMove(const char* text, MoveText* m) {
+  const i32 from_file = FileByChar(text[0]), from_rank = RankByChar(text[1]);
+  const i32 to_file = FileByChar(text[2]), to_rank = RankByChar(text[3]);
+  if (!IsOnBoard(from_file, from_rank) || !IsOnBoard(to_file, to_rank)) return false;
+  m->from = SquareOf(from_file, from_rank);
+  m->to = SquareOf(to_file, to_rank);
+  if (std::strlen(text) == 5) m->promotion = PieceByChar(text[4]);
+  return true;
+}
+
+// The first generated move of the piece to the target that fits the given part of the origin
+// and is legal; the first such move wins, so an ambiguous text is not refused.
+i32 FindPieceOrigin(i32 piece, i32 to, bool capture, i32 origin_file, i32 origin_rank) {
+  Move list[MAX_MOVES];
+  i32 count = 0;
+  if (capture) {
+    GenerateCaptures(list, &count, GameLastMove());
+  } else {
+    GenerateNonCaptures(list, &count);
+  }
+  for (i32 i = 0; i < count; i++) {
+    const Move* c = &list[i];
+    if (TypeOf(c->piece) != piece || c->to != to) continue;
+    if (origin_file != NOT_GIVEN && FileOf(c->from) != origin_file) continue;
+    if (origin_rank != NOT_GIVEN && RankOf(c->from) != origin_rank) continue;
+    if (IsLegalMove(c)) return c->from;
+  }
+  return NO_SQUARE;
+}
+
+bool ReadPieceMove(const char* text, MoveText* m) {
+  const i32 length = static_cast<i32>(std::strlen(text));
+  m->piece = PieceByChar(text[0]);
+  if (m->piece == EMPTY) return false;
+  // Whatever follows the target square ("+", "#", "!?") is skipped by finding the last digit.
+  i32 at = length - 1;
+  while (at > 0 && !IsDigit(text[at])) at--;
+  if (at < 2) return false;  // no digit, or no file letter between piece letter and digit
+  const i32 to_file = FileByChar(text[at - 1]), to_rank = RankByChar(text[at]);
+  if (!IsOnBoard(to_file, to_rank)) return false;
+  m->to = SquareOf(to_file, to_rank);
+  at -= 2;
+  bool capture = false;
+  if (at > 0 && text[at] == 'x') {
+    capture = true;
+    at--;
+  }
+  i32 origin_file = NOT_GIVEN, origin_rank = NOT_GIVEN;
+  if (at > 0 && IsDigit(text[at])) {
+    origin_rank = RankByChar(text[at]);
+    at--;
+  }
+  if (at > 0 && IsLowerLetter(text[at])) origin_file = FileByChar(text[at]);
+  if (origin_file != NOT_GIVEN && origin_rank != NOT_GIVEN) {
+    if (!IsOnBoard(origin_file, origin_rank)) return false;
+    m->from = SquareOf(origin_file, origin_rank);
+    return true;
+  }
+  m->from = FindPieceOrigin(m->piece, m->to, capture, origin_file, origin_rank);
+  return m->from != NO_SQUARE;
+}
+
+bool ReadPawnMove(const char* text, MoveText* m) {
+  const i32 length = static_cast<i32>(std::strlen(text));
+  const i32 back = side_to_move == WHITE ? -1 : 1;
+  m->piece = PAWN;
+  if (IsDigit(text[1])) {
+    const i32 file = FileByChar(text[0]), rank = RankByChar(text[1]);
+    if (!IsOnBoard(file, rank) || !IsOnBoard(file, rank + back)) return false;
+    m->to = SquareOf(file, rank);
+    m->from = SquareOf(file, rank + back);
+    // An empty square behind the target means a double step; off the board nothing matches.
+    if (position[m->from] == EMPTY) m->from = SquareOf(file, rank + 2 * back);
+    if (length >= 4 && text[2] == '=' && IsUpperLetter(text[3])) m->promotion = PieceByChar(text[3]);
+    return true;
+  }
+  if (text[1] == 'x' && length >= 4) {
+    const i32 file = FileByChar(text[2]), rank = RankByChar(text[3]);
+    const i32 origin_file = FileByChar(text[0]);
+    if (!IsOnBoard(file, rank) || !IsOnBoard(origin_file, rank + back)) return false;
+    m->to = SquareOf(file, rank);
+    m->from = SquareOf(origin_file, rank + back);
+    if (length >= 6 && text[4] == '=' && IsUpperLetter(text[5])) m->promotion = PieceByChar(text[5]);
+    return true;
+  }
+  return false;
+}
+
+void ReadCastling(const char* text, MoveText* m) {
+  const i32 rank = side_to_move == WHITE ? 0 : 7;
+  const bool long_castle = std::strlen(text) >= 4 && text[3] == '-';
+  m->from = SquareOf(4, rank);
+  m->to = SquareOf(long_castle ? 2 : 6, rank);
+  m->castle = true;
+}
+
+bool IsMatch(const Move* c, const MoveText* m) {
+  if (c->from != m->from || c->to != m->to) return false;
+  if (m->promotion != 0 && TypeOf(c->new_piece) != m->promotion) return false;
+  if (m->piece != 0 && TypeOf(c->piece) != m->piece) return false;
+  return !m->castle || c->castle;
+}
+
+// Promotions come out queen first, so a promotion named without a letter is a queen.
+bool FindMatchingMove(const MoveText* m, Move* move) {
+  Move list[MAX_MOVES];
+  i32 count = 0;
+  GenerateAllMoves(list, &count, GameLastMove());
+  for (i32 i = 0; i < count; i++) {
+    if (!IsMatch(&list[i], m)) continue;
+    // A move that leaves the own king capturable is never accepted, however it is written.
+    if (!IsLegalMove(&list[i])) return false;
+    *move = list[i];
+    return true;
+  }
+  return false;
+}
+
+bool IsPromotion(const Move* move) { return TypeOf(move->new_piece) != TypeOf(move->piece); }
+
+const char* WrittenCoordinateMove(const Move* move) {
+  char* out = coordinate_text;
+  *out++ = CharByFile(FileOf(move->from));
+  *out++ = CharByRank(RankOf(move->from));
+  *out++ = CharByFile(FileOf(move->to));
+  *out++ = CharByRank(RankOf(move->to));
+  if (IsPromotion(move)) *out++ = static_cast<char>(CharByPiece(TypeOf(move->new_piece)) - 'A' + 'a');
+  *out = '\0';
+  return coordinate_text;
+}
+
+// Only as much of the origin as tells the move apart from the legal rival moves of the same
+// piece type to the same square: the rank against a rival on the same file, the file against
+// any other, and both when there are rivals of both kinds.
+char* WriteDisambiguation(const Move* move, char* out) {
+  Move list[MAX_MOVES];
+  i32 count = 0;
+  if (move->captured) {
+    GenerateCaptures(list, &count, GameLastMove());
+  } else {
+    GenerateNonCaptures(list, &count);
+  }
+  bool need_file = false, need_rank = false;
+  for (i32 i = 0; i < count; i++) {
+    const Move* rival = &list[i];
+    if (TypeOf(rival->piece) != TypeOf(move->piece) || rival->to != move->to || rival->from == move->from) continue;
+    if (!IsLegalMove(rival)) continue;
+    if (FileOf(rival->from) == FileOf(move->from)) {
+      need_rank = true;
+    } else {
+      need_file = true;
+    }
+  }
+  if (need_file) *out++ = CharByFile(FileOf(move->from));
+  if (need_rank) *out++ = CharByRank(RankOf(move->from));
+  return out;
+}
+
+const char* WrittenSanMove(const Move* move) {
+  char* out = san_text;
+  if (move->castle) {
+    out += std::strlen(std::strcpy(out, FileOf(move->to) == 2 ? "O-O-O" : "O-O"));
+  } else if (TypeOf(move->piece) == PAWN) {
+    if (FileOf(move->from) != FileOf(move->to)) {
+      *out++ = CharByFile(FileOf(move->from));
+      *out++ = 'x';
+    }
+    *out++ = CharByFile(FileOf(move->to));
+    *out++ = CharByRank(RankOf(move->to));
+    if (TypeOf(move->new_piece) != PAWN) {
+      *out++ = '=';
+      *out++ = CharByPiece(TypeOf(move->new_piece));
+    }
+  } else {
+    *out++ = CharByPiece(TypeOf(move->piece));
+    out = WriteDisambiguation(move, out);
+    if (move->captured) *out++ = 'x';
+    *out++ = CharByFile(FileOf(move->to));
+    *out++ = CharByRank(RankOf(move->to));
+  }
+  MakeMove(move);
+  if (IsMate(move)) {
+    *out++ = '#';
+  } else if (IsCheck()) {
+    *out++ = '+';
+  }
+  UnMakeMove(move);
+  *out = '\0';
+  return san_text;
+}
+
+}  // namespace
+
+i32 PieceByChar(char c) {
+  switch (c) {
+    case 'B': case 'b': return BISHOP;
+    case 'K': case 'k': return KING;
+    case 'N': case 'n': return KNIGHT;
+    case 'P': case 'p': return PAWN;
+    case 'Q': case 'q': return QUEEN;
+    case 'R': case 'r': return ROOK;
+    default: return EMPTY;
+  }
+}
+
+char CharByPiece(i32 type) {
+  switch (type) {
+    case PAWN: return 'P';
+    case KNIGHT: return 'N';
+    case KING: return 'K';
+    case BISHOP: return 'B';
+    case ROOK: return 'R';
+    case QUEEN: return 'Q';
+    default: return 'z';
+  }
+}
+
+i32 FileByChar(char c) { return c - 'a'; }
+i32 RankByChar(char c) { return c - '1'; }
+char CharByFile(i32 file) { return static_cast<char>('a' + file); }
+char CharByRank(i32 rank) { return static_cast<char>('1' + rank); }
+
+bool IsInCan(const char* text) {
+  return std::strlen(text) >= 4 && IsLowerLetter(text[0]) && IsDigit(text[1]) && IsLowerLetter(text[2]) &&
+         IsDigit(text[3]);
+}
+
+bool ParseMove(const char* text, Move* move) {
+  MoveText m;
+  bool read = false;
+  if (IsInCan(text)) {
+    read = ReadCoordinateMove(text, &m);
+  } else if (IsUpperLetter(text[0]) && text[0] != 'O') {
+    read = ReadPieceMove(text, &m);
+  } else if (IsLowerLetter(text[0])) {
+    read = ReadPawnMove(text, &m);
+  } else if (text[0] == 'O') {
+    ReadCastling(text, &m);
+    read = true;
+  }
+  return read && FindMatchingMove(&m, move);
+}
+
+// A fake move names no move; it is written as an empty text rather than played on the board.
+const char* WrittenMove(const Move* move) {
+  if (IsFakeMove(move)) {
+    coordinate_text[0] = '\0';
+    return coordinate_text;
+  }
+  return engine_state.use_san ? WrittenSanMove(move) : WrittenCoordinateMove(move);
+}
