@@ -36,12 +36,14 @@ u64 RandomU64() {
 }
 
 u64 CurrentTimeU64() {
-  // Only differences of two readings are used, so the epoch does not matter.
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<u64>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count()) / 10;
+  // Callers only subtract two readings, so the clock is the monotonic one: a wall clock set
+  // back while the engine thinks would make the difference wrap round to centuries.
+  const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<u64>(std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count()) / 10;
 }
 
 void InitializeUtility() {
   SeedRandom(5);
-  for (u32 i = 1; i < 65536; ++i) POP_COUNT[i] += static_cast<u32>(std::popcount(i));
+  // Assigned, not added: a second start-up in the same process must not double the counts.
+  for (u32 i = 0; i < 65536; ++i) POP_COUNT[i] = static_cast<u32>(std::popcount(i));
 }

@@ -1,5 +1,5 @@
 // The engine's own seedable 15-bit random generator, 32/64-bit draws built from it, and the
-// centisecond wall clock. Owns the generator's state and the POP_COUNT table.
+// centisecond clock. Owns the generator's state and the POP_COUNT table.
 #pragma once
 #include "board/types.h"
 

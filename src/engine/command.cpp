@@ -1,14 +1,318 @@
 #include "engine/command.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+#include "board/bitboard.h"
+#include "board/utility.h"
+#include "board/zobrist.h"
+#include "book/book.h"
+#include "engine/engine.h"
+#include "records/dump.h"
 #include "records/enforce.h"
+#include "search/evaluate.h"
+#include "search/hash.h"
 
 char MY_FILE_NAME[32];
-void Initialize(int argc, char** argv) { NotBuilt(__func__); }
-void Finalize() { NotBuilt(__func__); }
-void ParseParameters(char** argv, int argc) { NotBuilt(__func__); }
-void PrintVersion() { NotBuilt(__func__); }
-i32 GetOptionIndex(const OptionEntry* table, i32 count, const char* argument) { NotBuilt(__func__); }
-bool IsKnownOption(const OptionEntry* table, i32 count, const char* argument) { NotBuilt(__func__); }
-bool IsPresentOption(const OptionEntry* table, i32 count, const char* name) { NotBuilt(__func__); }
-void SetOptionValueByName(OptionEntry* table, i32 count, const char* name, const char* value) { NotBuilt(__func__); }
-const char* GetOptionValueByName(const OptionEntry* table, i32 count, const char* name) { NotBuilt(__func__); }
-void EnsureOptionConfiguration(const OptionEntry* table, i32 count, i32 pairs, ...) { NotBuilt(__func__); }
+
+namespace {
+char bf[512];
+
+constexpr char DEFAULT_BOOK[] = "olvenir.bk";
+constexpr i32 OPTION_VALUE_MAX = sizeof(OptionEntry::value) - 1;  // 511
+constexpr i32 FORMAT_VALUE_MAX = 31;
+// The transposition tables count their bytes in 32 bits, so 4096 megabytes would wrap.
+constexpr i32 HASH_SIZE_LIMIT = 4096;
+
+struct OptionSpec {
+  const char* name;
+  bool is_flag;
+};
+
+// Lookups take the first match, so the order is part of the meaning.
+constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
+    {"--hash-size", false}, {"--no-book", true},   {"--no-random", true}, {"--no-resign", true},
+    {"--verbose", true},    {"--version", true},   {"--help", true},      {"--make-book", true},
+    {"--show-book", true},  {"--format", false},   {"-f", false},         {"-o", false},
+};
+
+constexpr i32 HELP_WIDTH = 79;         // lines without the program name
+constexpr i32 HELP_NAMED_WIDTH = 69;   // lines with it, measured before it is put in
+constexpr const char* HELP_LINES[] = {
+    "Usage: %s [OPTIONS]",
+    "",
+    "Options:",
+    "  --hash-size MB    specify maximum hash table size in megabytes (default: 128)",
+    "  --no-book         disable opening book",
+    "  --no-random       disable game variation",
+    "  --no-resign       disable game resignation",
+    "  --verbose         enable verbose output",
+    "  --version         display version information and exit",
+    "  --help            display this help and exit",
+    "",
+    "Book generation:",
+    "  %s --make-book --format=pgn -f PGN [-o BOOK]",
+    "  %s --make-book --format=txt -f TXT [-o BOOK]",
+    "  %s --show-book [-f BOOK] -o TXT",
+};
+static_assert(std::size(HELP_LINES) == 15);
+
+constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
+constexpr bool HelpLinesFit() {
+  for (std::string_view line : HELP_LINES) {
+    if (static_cast<i32>(line.size()) > (HasProgramName(line) ? HELP_NAMED_WIDTH : HELP_WIDTH)) return false;
+  }
+  return true;
+}
+static_assert(HelpLinesFit(), "a help line is wider than its column");
+
+[[noreturn]] void FatalErrorF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void FatalErrorF(const char* format, ...) {
+  // Arguments of any length only make the message shorter, never overrun it.
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  FatalError(message);
+}
+
+void CopyText(char* field, size_t size, const char* text) {
+  std::snprintf(field, size, "%s", text);
+}
+
+void SetProgramName(const char* path) {
+  // A path longer than the field is cut: the name only ever appears in messages.
+  if (path == nullptr || path[0] == '\0') path = "olvenir";
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  CopyText(MY_FILE_NAME, sizeof MY_FILE_NAME, name);
+}
+
+void BuildOptionTable(OptionEntry* table) {
+  for (i32 i = 0; i < OPTION_COUNT; ++i) {
+    CopyText(table[i].name, sizeof table[i].name, OPTIONS[i].name);
+    table[i].value[0] = '\0';
+    table[i].is_flag = OPTIONS[i].is_flag;
+    table[i].present = 0;
+  }
+}
+
+i32 FindOption(const OptionEntry* table, i32 count, const char* name) {
+  for (i32 i = 0; i < count; ++i) {
+    if (std::strcmp(table[i].name, name) == 0) return i;
+  }
+  return -1;
+}
+
+void StoreOptionValue(OptionEntry* table, const OptionEntry& option, const char* value) {
+  // A value that does not fit its field is refused rather than cut into a different value.
+  if (std::strlen(value) > static_cast<size_t>(OPTION_VALUE_MAX)) {
+    FatalErrorF("%s: invalid option value (\"%s=%s\")", MY_FILE_NAME, option.name, value);
+  }
+  SetOptionValueByName(table, OPTION_COUNT, option.name, value);
+}
+
+void ReadOptions(OptionEntry* table, char** argv, int argc) {
+  for (int i = 1; i < argc;) {
+    const char* argument = argv[i];
+    const i32 index = GetOptionIndex(table, OPTION_COUNT, argument);
+    if (index < 0) FatalErrorF("%s: unrecognized option \"%s\"", MY_FILE_NAME, argument);
+    const OptionEntry& option = table[index];
+    if (option.is_flag) {
+      table[index].present = 1;
+      i += 1;
+    } else if (const char* equals = std::strchr(argument, '='); equals != nullptr) {
+      StoreOptionValue(table, option, equals + 1);
+      i += 1;
+    } else if (i + 1 < argc && !IsKnownOption(table, OPTION_COUNT, argv[i + 1])) {
+      StoreOptionValue(table, option, argv[i + 1]);
+      i += 2;
+    } else {
+      FatalErrorF("%s: option value not specified (\"%s\")", MY_FILE_NAME, argument);
+    }
+  }
+}
+
+// The decimal number at the start of the text, after blanks and one sign; digits beyond
+// the limit stop counting, so a long number cannot overflow. No digits read as 0.
+i64 ReadLeadingNumber(const char* text, i64 limit) {
+  while (*text == ' ' || *text == '\t') ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  i64 number = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (number <= limit) number = number * 10 + (*text - '0');
+  }
+  return negative ? -number : number;
+}
+
+void PrintHelp() {
+  PrintVersion();
+  std::printf("\n");
+  for (const char* line : HELP_LINES) {
+    if (HasProgramName(line)) {
+      char format[HELP_NAMED_WIDTH + 2];
+      std::snprintf(format, sizeof format, "%-*s", HELP_NAMED_WIDTH, line);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+      std::printf(format, MY_FILE_NAME);
+#pragma GCC diagnostic pop
+      std::printf("\n");
+    } else {
+      std::printf("%-*s\n", HELP_WIDTH, line);
+    }
+  }
+}
+
+void RunVersionMode(const OptionEntry* table) {
+  EnsureOptionConfiguration(table, OPTION_COUNT, 1, "--version", 1);
+  PrintVersion();
+  std::exit(0);
+}
+
+void RunHelpMode(const OptionEntry* table) {
+  EnsureOptionConfiguration(table, OPTION_COUNT, 1, "--help", 1);
+  PrintHelp();
+  std::exit(0);
+}
+
+void RunMakeBookMode(const OptionEntry* table) {
+  EnsureOptionConfiguration(table, OPTION_COUNT, 4, "--make-book", 1, "--format", 1, "-f", 1, "-o", 0);
+  char format[FORMAT_VALUE_MAX + 1];
+  const char* value = GetOptionValueByName(table, OPTION_COUNT, "--format");
+  if (std::strcmp(value, "pgn") != 0 && std::strcmp(value, "txt") != 0) {
+    FatalErrorF("%s: invalid option value (\"--format=%s\")", MY_FILE_NAME, value);
+  }
+  CopyText(format, sizeof format, value);
+  char input[sizeof bf];
+  char output[sizeof bf];
+  CopyText(input, sizeof input, GetOptionValueByName(table, OPTION_COUNT, "-f"));
+  CopyText(output, sizeof output,
+           IsPresentOption(table, OPTION_COUNT, "-o") ? GetOptionValueByName(table, OPTION_COUNT, "-o") : DEFAULT_BOOK);
+  MakeBook(output, input, std::strcmp(format, "pgn") == 0, 30, 5);
+  std::exit(0);
+}
+
+void RunShowBookMode(const OptionEntry* table) {
+  EnsureOptionConfiguration(table, OPTION_COUNT, 3, "--show-book", 1, "-o", 1, "-f", 0);
+  char book_path[sizeof bf];
+  char listing[sizeof bf];
+  CopyText(book_path, sizeof book_path,
+           IsPresentOption(table, OPTION_COUNT, "-f") ? GetOptionValueByName(table, OPTION_COUNT, "-f") : DEFAULT_BOOK);
+  CopyText(listing, sizeof listing, GetOptionValueByName(table, OPTION_COUNT, "-o"));
+  ShowBook(book_path, listing);
+  std::exit(0);
+}
+
+void ApplyPlayOptions(const OptionEntry* table) {
+  if (IsPresentOption(table, OPTION_COUNT, "--hash-size")) {
+    const char* value = GetOptionValueByName(table, OPTION_COUNT, "--hash-size");
+    const i64 megabytes = ReadLeadingNumber(value, HASH_SIZE_LIMIT);
+    // No table, a negative one, or one too large to count in 32 bits is refused here.
+    if (megabytes < 1 || megabytes >= HASH_SIZE_LIMIT) {
+      FatalErrorF("%s: invalid option value (\"--hash-size=%s\")", MY_FILE_NAME, value);
+    }
+    engine_state.hash_size = static_cast<i32>(megabytes);
+  }
+  if (IsPresentOption(table, OPTION_COUNT, "--no-book")) engine_state.use_book = 0;
+  if (IsPresentOption(table, OPTION_COUNT, "--no-random")) engine_state.use_random = 0;
+  if (IsPresentOption(table, OPTION_COUNT, "--no-resign")) engine_state.may_resign = 0;
+  if (IsPresentOption(table, OPTION_COUNT, "--verbose")) engine_state.verbose = 1;
+}
+
+void StartPlayMode(const OptionEntry* table) {
+  ApplyPlayOptions(table);
+  InitializeHashTable(engine_state.hash_size);
+  if (!engine_state.use_book) return;
+  if (FileExists(DEFAULT_BOOK)) {
+    InitializeBook(DEFAULT_BOOK);
+  } else {
+    engine_state.use_book = 0;
+    PrintVerbose("Cannot find file \"olvenir.bk\".");
+  }
+}
+}  // namespace
+
+void Initialize(int argc, char** argv) { ParseParameters(argv, argc); }
+
+void Finalize() {
+  FinalizeHashTable();
+  if (engine_state.use_book) FinalizeBook();
+}
+
+void ParseParameters(char** argv, int argc) {
+  InitializeUtility();
+  InitializeBitBoard();
+  InitializeEvaluate();
+  InitializeZobristKeys();
+  InitializeEngineState();
+  SetProgramName(argc > 0 ? argv[0] : nullptr);
+  OptionEntry table[OPTION_COUNT];
+  BuildOptionTable(table);
+  ReadOptions(table, argv, argc);
+  if (IsPresentOption(table, OPTION_COUNT, "--version")) RunVersionMode(table);
+  if (IsPresentOption(table, OPTION_COUNT, "--help")) RunHelpMode(table);
+  if (IsPresentOption(table, OPTION_COUNT, "--make-book")) RunMakeBookMode(table);
+  if (IsPresentOption(table, OPTION_COUNT, "--show-book")) RunShowBookMode(table);
+  StartPlayMode(table);
+}
+
+void PrintVersion() { std::printf("%s %s by the Olvenir developers\n", ENGINE_NAME, ENGINE_VERSION); }
+
+i32 GetOptionIndex(const OptionEntry* table, i32 count, const char* argument) {
+  for (i32 i = 0; i < count; ++i) {
+    const size_t length = std::strlen(table[i].name);
+    if (std::strncmp(table[i].name, argument, length) == 0 && (argument[length] == '=' || argument[length] == '\0')) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+bool IsKnownOption(const OptionEntry* table, i32 count, const char* argument) {
+  return GetOptionIndex(table, count, argument) != -1;
+}
+
+bool IsPresentOption(const OptionEntry* table, i32 count, const char* name) {
+  const i32 index = FindOption(table, count, name);
+  return index >= 0 && table[index].present;
+}
+
+void SetOptionValueByName(OptionEntry* table, i32 count, const char* name, const char* value) {
+  const i32 index = FindOption(table, count, name);
+  if (index < 0) return;
+  CopyText(table[index].value, sizeof table[index].value, value);
+  table[index].present = 1;
+}
+
+const char* GetOptionValueByName(const OptionEntry* table, i32 count, const char* name) {
+  const i32 index = FindOption(table, count, name);
+  CopyText(bf, sizeof bf, index < 0 ? "" : table[index].value);
+  return bf;
+}
+
+void EnsureOptionConfiguration(const OptionEntry* table, i32 count, i32 pairs, ...) {
+  bool allowed[OPTION_COUNT] = {};
+  bool valid = true;
+  va_list args;
+  va_start(args, pairs);
+  for (i32 p = 0; p < pairs; ++p) {
+    const char* name = va_arg(args, const char*);
+    const bool required = va_arg(args, int) != 0;
+    const i32 index = FindOption(table, count, name);
+    if (index >= 0 && index < OPTION_COUNT) allowed[index] = true;
+    if (required && (index < 0 || !table[index].present)) valid = false;
+  }
+  va_end(args);
+  for (i32 i = 0; i < count && i < OPTION_COUNT; ++i) {
+    if (table[i].present && !allowed[i]) valid = false;
+  }
+  if (!valid) FatalErrorF("%s: invalid option configuration", MY_FILE_NAME);
+}
