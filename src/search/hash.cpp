@@ -1,4 +1,12 @@
 #include "search/hash.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/bits.h"
+#include "engine/engine.h"
+#include "records/dump.h"
 #include "records/enforce.h"
 
 u32 hash_table_size;
@@ -6,12 +14,184 @@ u32 HASH_TABLE_MASK;
 HashEntry* hash_table_1;
 HashEntry* hash_table_2;
 HashEntry* hash_table_q;
-void InitializeHashTable(i32 megabytes) { NotBuilt(__func__); }
-void FinalizeHashTable() { NotBuilt(__func__); }
-void NewHashTable() { NotBuilt(__func__); }
-i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move) { NotBuilt(__func__); }
-void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move) { NotBuilt(__func__); }
-i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) { NotBuilt(__func__); }
-void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move) { NotBuilt(__func__); }
-void ForceHashTable(u32 key_low, u32 key_high, i32 eval) { NotBuilt(__func__); }
-bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type) { NotBuilt(__func__); }
+
+static_assert(sizeof(HashEntry) == 24, "the size rule counts 24 bytes a slot");
+
+namespace {
+
+constexpr u32 SLOT_BYTES_ALL_TABLES = 3 * sizeof(HashEntry);  // 72
+constexpr i32 MATE_HASH_EVAL = MATE_BOUND + 1;               // 998000
+static_assert(MATE_HASH_EVAL == 998000);
+constexpr u16 MATE_HASH_DEPTH = 2000;
+constexpr i32 AGE_WINDOW = 4;  // game plies within which a deeper entry is still worth keeping
+
+// Megabytes outside 1..4095 would give no slot at all or overflow the 32-bit size product, so
+// they are clamped into that range.
+constexpr i32 MIN_MEGABYTES = 1;
+constexpr i32 MAX_MEGABYTES = 4095;
+static_assert(u64{MAX_MEGABYTES} * 1048576 <= 0xFFFFFFFFULL);
+
+u64 JoinKey(u32 key_low, u32 key_high) { return (u64{key_high} << 32) | key_low; }
+
+HashEntry* SlotOf(HashEntry* table, u32 key_low) { return &table[key_low & HASH_TABLE_MASK]; }
+
+void FreeTable(HashEntry** table) {
+  std::free(*table);
+  *table = nullptr;
+}
+
+void FreeTables() {
+  FreeTable(&hash_table_1);
+  FreeTable(&hash_table_2);
+  FreeTable(&hash_table_q);
+}
+
+// The pair's answer from one slot: a score usable at this depth and window, or NO_SCORE.
+// Exact and lower-bound entries hand out their move even when their score is not usable.
+i32 ProbeSlot(const HashEntry* slot, u64 key, i32 alpha, i32 beta, i32 depth, i32* move) {
+  if (slot->key != key) return NO_SCORE;
+  const bool deep_enough = slot->depth >= depth;
+  switch (slot->type) {
+    case HASH_EXACT:
+      *move = slot->move;
+      return deep_enough ? slot->eval : NO_SCORE;
+    case HASH_LOWER:
+      *move = slot->move;
+      return deep_enough && slot->eval >= beta ? slot->eval : NO_SCORE;
+    case HASH_UPPER:
+      return deep_enough && slot->eval <= alpha ? slot->eval : NO_SCORE;
+    default:
+      return NO_SCORE;
+  }
+}
+
+void WriteSlot(HashEntry* slot, u64 key, i32 eval, i32 depth, i32 type, i32 move) {
+  slot->key = key;
+  slot->eval = eval;
+  slot->depth = static_cast<u16>(depth);
+  slot->type = static_cast<u16>(type);
+  slot->move = static_cast<i16>(move);
+}
+
+// A deeper entry survives a shallower store when it is the same position, or comes from a
+// search a few game plies away (so it still matters to the game going on).
+bool KeepsDeeperEntry(const HashEntry* slot, u64 key, i32 depth) {
+  if (slot->depth <= depth) return false;
+  const i32 age_difference = slot->age - game_state.ply_count;
+  return slot->key == key || (age_difference >= -AGE_WINDOW && age_difference <= AGE_WINDOW);
+}
+
+void ForceSlot(HashEntry* slot, u64 key, i32 eval) {
+  if (slot->key != key) return;
+  slot->type = HASH_EXACT;
+  slot->eval = eval;
+}
+
+}  // namespace
+
+void InitializeHashTable(i32 megabytes) {
+  if (megabytes < MIN_MEGABYTES) megabytes = MIN_MEGABYTES;
+  if (megabytes > MAX_MEGABYTES) megabytes = MAX_MEGABYTES;
+  FreeTables();
+  const u32 slots = static_cast<u32>(megabytes) * 1048576u / SLOT_BYTES_ALL_TABLES;
+  hash_table_size = u32{1} << LastBitNumber(slots);
+  HASH_TABLE_MASK = hash_table_size - 1;
+  hash_table_1 = static_cast<HashEntry*>(std::calloc(hash_table_size, sizeof(HashEntry)));
+  hash_table_2 = static_cast<HashEntry*>(std::calloc(hash_table_size, sizeof(HashEntry)));
+  hash_table_q = static_cast<HashEntry*>(std::calloc(hash_table_size, sizeof(HashEntry)));
+
+  char sizes[128];
+  std::snprintf(sizes, sizeof sizes, "%d MB total, %d MB with %d entries each",
+                static_cast<i32>((hash_table_size * SLOT_BYTES_ALL_TABLES) >> 20),
+                static_cast<i32>((hash_table_size * static_cast<u32>(sizeof(HashEntry))) >> 20),
+                static_cast<i32>(hash_table_size));
+  char message[192];
+  if (hash_table_1 == nullptr || hash_table_2 == nullptr || hash_table_q == nullptr) {
+    FreeTables();
+    std::snprintf(message, sizeof message, "Error (cannot create hash tables): %s", sizes);
+    FatalError(message);
+  }
+  std::snprintf(message, sizeof message, "Created hash tables: %s.", sizes);
+  PrintVerbose(message);
+}
+
+void FinalizeHashTable() { FreeTables(); }
+
+void NewHashTable() {
+  HashEntry* tables[3] = {hash_table_1, hash_table_2, hash_table_q};
+  for (HashEntry* table : tables) {
+    if (table == nullptr) continue;
+    std::memset(table, 0, size_t{hash_table_size} * sizeof(HashEntry));
+    // Key 1 belongs to slot 1, so an empty slot 0 can match no key, not even key 0.
+    table[0].key = 1;
+  }
+}
+
+i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move) {
+  const u64 key = JoinKey(key_low, key_high);
+  *move = -1;
+  const i32 deep = ProbeSlot(SlotOf(hash_table_2, key_low), key, alpha, beta, depth, move);
+  if (deep != NO_SCORE) return deep;
+  return ProbeSlot(SlotOf(hash_table_1, key_low), key, alpha, beta, depth, move);
+}
+
+void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move) {
+  if (!ConvertMateEvalToHashBound(&eval, &depth, &type)) return;
+  const u64 key = JoinKey(key_low, key_high);
+  WriteSlot(SlotOf(hash_table_1, key_low), key, eval, depth, type, move);
+  HashEntry* deep = SlotOf(hash_table_2, key_low);
+  if (KeepsDeeperEntry(deep, key, depth)) return;
+  WriteSlot(deep, key, eval, depth, type, move);
+  deep->age = static_cast<i16>(game_state.ply_count);
+}
+
+i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) {
+  const HashEntry* slot = SlotOf(hash_table_q, key_low);
+  *move = -1;
+  if (slot->key != JoinKey(key_low, key_high)) return NO_SCORE;
+  switch (slot->type) {
+    case HASH_EXACT:
+      *move = slot->move;
+      return slot->eval;
+    case HASH_LOWER:
+      *move = slot->move;
+      return slot->eval >= beta ? slot->eval : NO_SCORE;
+    case HASH_UPPER:
+      return slot->eval <= alpha ? slot->eval : NO_SCORE;
+    default:
+      return NO_SCORE;
+  }
+}
+
+void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move) {
+  if (!ConvertMateEvalToHashBound(&eval, nullptr, &type)) return;
+  HashEntry* slot = SlotOf(hash_table_q, key_low);
+  slot->key = JoinKey(key_low, key_high);
+  slot->eval = eval;
+  slot->type = static_cast<u16>(type);
+  slot->move = static_cast<i16>(move);
+}
+
+void ForceHashTable(u32 key_low, u32 key_high, i32 eval) {
+  const u64 key = JoinKey(key_low, key_high);
+  ForceSlot(SlotOf(hash_table_1, key_low), key, eval);
+  ForceSlot(SlotOf(hash_table_2, key_low), key, eval);
+}
+
+// Mate scores depend on the distance from the root, so the tables keep only the bare fact
+// "at least a mate" or "at most being mated", valid at any depth.
+bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type) {
+  if (*eval >= MATE_HASH_EVAL) {
+    if (*type == HASH_UPPER) return false;
+    *eval = MATE_HASH_EVAL;
+    *type = HASH_LOWER;
+  } else if (*eval <= -MATE_HASH_EVAL) {
+    if (*type == HASH_LOWER) return false;
+    *eval = -MATE_HASH_EVAL;
+    *type = HASH_UPPER;
+  } else {
+    return true;
+  }
+  if (depth != nullptr) *depth = MATE_HASH_DEPTH;
+  return true;
+}

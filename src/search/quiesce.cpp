@@ -1,4 +1,82 @@
 #include "search/quiesce.h"
-#include "records/enforce.h"
 
-i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move) { NotBuilt(__func__); }
+#include <utility>
+
+#include "board/generate.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "search/evaluate.h"
+#include "search/fsearch.h"
+#include "search/hash.h"
+
+namespace {
+
+constexpr i32 PLY = 4;
+
+void StoreQuiescence(i32 eval, i32 type, i32 move) {
+  StoreQuiescenceHashTable(static_cast<u32>(zobrist_key), static_cast<u32>(zobrist_key >> 32), eval, type, move);
+}
+
+// The table remembers moves by their place in generation order; after the table's move was
+// swapped to the front, positions 0 and hash_index trade back. Stand pat (-1) stays -1.
+i32 GenerationIndex(i32 index, i32 hash_index) {
+  if (hash_index <= 0) return index;
+  if (index == 0) return hash_index;
+  if (index == hash_index) return 0;
+  return index;
+}
+
+}  // namespace
+
+i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move) {
+  search_info.pending_nodes++;
+
+  i32 hash_index = -1;
+  const i32 known = ProbeQuiescenceHashTable(static_cast<u32>(zobrist_key), static_cast<u32>(zobrist_key >> 32),
+                                             alpha, beta, &hash_index);
+  if (known != NO_SCORE) return known;
+
+  i32 best = Evaluate();
+  i32 best_index = -1;
+  bool raised = false;
+  if (best > alpha) {
+    alpha = best;
+    raised = true;
+  }
+  if (alpha >= beta) {
+    StoreQuiescence(alpha, HASH_LOWER, -1);
+    return alpha;
+  }
+
+  Move moves[MAX_MOVES];
+  i32 count = 0;
+  GenerateCaptures(moves, &count, last_move);
+  // Captures of the king come out first: the move that led here left its own king en prise.
+  if (count > 0 && TypeOf(moves[0].captured) == KING) return KING_CAPTURE - ply;
+
+  if (hash_index > 0 && hash_index < count) {
+    std::swap(moves[0], moves[hash_index]);
+  } else {
+    hash_index = -1;
+  }
+
+  for (i32 i = 0; i < count; i++) {
+    MakeMove(&moves[i]);
+    const i32 value = -QuiescenceSearch(-beta, -alpha, ply + PLY, &moves[i]);
+    UnMakeMove(&moves[i]);
+    if (value > best) {
+      best = value;
+      best_index = i;
+    }
+    if (best > alpha) {
+      alpha = best;
+      raised = true;
+    }
+    if (alpha >= beta) {
+      StoreQuiescence(alpha, HASH_LOWER, GenerationIndex(best_index, hash_index));
+      return alpha;
+    }
+  }
+  StoreQuiescence(best, raised ? HASH_EXACT : HASH_UPPER, GenerationIndex(best_index, hash_index));
+  return best;
+}
