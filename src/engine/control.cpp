@@ -1,7 +1,128 @@
-#include "engine/engine.h"
-#include "records/enforce.h"
+// The moves the protocol asks for: the engine's own (book first, search otherwise), the
+// opponent's, and the searches that make no move: pondering and analysis.
+#include <cstdio>
+#include <cstring>
 
-void MakeEngineMove() { NotBuilt(__func__); }
-bool MakeUserMove(const char* line) { NotBuilt(__func__); }
-void PonderMove() { NotBuilt(__func__); }
-void AnalyzePosition() { NotBuilt(__func__); }
+#include "board/finish.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "engine/engine.h"
+#include "engine/protocol.h"
+#include "records/blog.h"
+#include "records/notation.h"
+#include "records/portable.h"
+#include "search/hash.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr i32 MOVE_WORD_SIZE = 32;
+
+const Move* LastMoveOrNone() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
+
+// A game that has filled the history takes no further move, from either side.
+bool RefuseLongGame(const char* what) {
+  if (!IsGameHistoryFull()) return false;
+  char text[SEARCH_LINE_SIZE + 32];
+  std::snprintf(text, sizeof text, "Error (game too long): %s", what);
+  SendCommand(text);
+  BlogError(text);
+  return true;
+}
+
+void UpdateHalfmoveClock(const Move* move) {
+  game_state.halfmove_clock = IsPawnPushMove(move) || IsCaptureMove(move) ? 0 : game_state.halfmove_clock + 1;
+}
+
+// Hopeless: clearly lost on the board and by the search, while the opponent still has the time
+// to win it; resignation counts such moves.
+bool IsHopelessMove(i32 score) {
+  const i32 engine = side_to_move ^ 1;
+  const i32 material = piece_weight_eval[engine] - piece_weight_eval[side_to_move];
+  return score <= -900 && material <= -900 && game_state.opponent_time_left > 2999;
+}
+
+// A repetition the engine walks into with a score it does not want to lose is drawn in the
+// tables, so that the next search sees it as the draw it is.
+void ForceRepetitionDraw() {
+  const u64 key = zobrist_keys[zobrist_ply_number - 2];
+  ForceHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), 0);
+}
+
+// A move word too long for any notation is refused without being cut to something legal.
+bool ReadUserMove(const char* word, i32 length, Move* move) {
+  char text[MOVE_WORD_SIZE];
+  if (length >= MOVE_WORD_SIZE) return false;
+  std::memcpy(text, word, static_cast<size_t>(length));
+  text[length] = '\0';
+  return ParseMove(text, move);
+}
+
+void RefreshBookHelp() {
+  std::snprintf(book_state.book_help, sizeof book_state.book_help, "%s", WrittenBookHelp());
+}
+
+}  // namespace
+
+void MakeEngineMove() {
+  if (RefuseLongGame("no room for the engine's move")) return;
+  Move move{};
+  move.from = -1;
+  Move reply{};
+  reply.from = -1;
+  pgn_game_info.engine_color = side_to_move;
+  i32 score = 0;
+  if (!GetNextBookMove(&move)) score = FindBestMove(&move, &reply, LastMoveOrNone());
+  // Without a legal move there is nothing to send, and the position stays as it is.
+  if (IsFakeMove(&move)) return;
+  const bool was_repetition = IsNfoldRepetition(2);
+  char line[64];
+  std::snprintf(line, sizeof line, "move %s", WrittenMove(&move));
+  MakeMove(&move);
+  game_state.ply_count++;
+  game_state.no_last_move = 0;
+  game_state.score = score;
+  game_state.last_move = move;
+  game_state.expected_reply = reply;
+  if (!IsFakeMove(&reply)) {
+    std::snprintf(game_state.expected_reply_text, sizeof game_state.expected_reply_text, "%s", WrittenMove(&reply));
+  }
+  UpdateHalfmoveClock(&move);
+  game_state.hopeless = IsHopelessMove(score) ? 1 : 0;
+  if (was_repetition && IsNfoldRepetition(2) && score >= 0) ForceRepetitionDraw();
+  RefreshBookHelp();
+  SendCommand(line);
+  CheckEndOfGame(&move);
+  SaveIntoStateHistory(&state_history, &move, &game_state, &book_state);
+  if (engine_state.ponder && !game_state.game_over && !book_state.in_book) PonderMove();
+}
+
+bool MakeUserMove(const char* line) {
+  if (RefuseLongGame(line)) return false;
+  const char* word = line + std::strlen("usermove");
+  while (*word == ' ' || *word == '\t') ++word;
+  const i32 length = static_cast<i32>(std::strcspn(word, " \t"));
+  Move move{};
+  if (!ReadUserMove(word, length, &move)) {
+    char text[SEARCH_LINE_SIZE + 32];
+    std::snprintf(text, sizeof text, "Illegal move: %.*s", length, word);
+    SendCommand(text);
+    BlogError(text);
+    return false;
+  }
+  pgn_game_info.engine_color = side_to_move ^ 1;
+  MakeForceMove(&move);
+  SetNextBookMove(&move);
+  RefreshBookHelp();
+  CheckEndOfGame(&move);
+  SaveIntoStateHistory(&state_history, &move, &game_state, &book_state);
+  return true;
+}
+
+void PonderMove() {
+  engine_state.pondering = 1;
+  FindBestMove(nullptr, nullptr, LastMoveOrNone());
+  engine_state.pondering = 0;
+}
+
+void AnalyzePosition() { FindBestMove(nullptr, nullptr, LastMoveOrNone()); }

@@ -1,6 +1,406 @@
+// The command interpreter: every command word the interface may send, tried in a fixed order,
+// and the engine's half of the feature negotiation.
 #include "engine/protocol.h"
-#include "records/enforce.h"
 
-Feature FEATURES[FEATURE_COUNT];
-void ParseCommand(const char* line) { NotBuilt(__func__); }
-void ReceiveFeature(const char* line) { NotBuilt(__func__); }
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "records/blog.h"
+#include "records/portable.h"
+#include "records/setboard.h"
+
+Feature FEATURES[FEATURE_COUNT] = {
+    {"ping", "1", 0},     {"setboard", "1", 0}, {"playother", "1", 0}, {"san", "1", 0},
+    {"usermove", "1", 0}, {"time", "1", 0},     {"draw", "1", 0},      {"sigint", "0", 0},
+    {"sigterm", "0", 0},  {"reuse", "1", 0},    {"analyze", "1", 0},   {"variants", "\"normal\"", 0},
+    {"colors", "0", 0},   {"ics", "1", 0},      {"pause", "1", 0},     {"name", "1", 0},
+};
+
+namespace {
+
+// Longest texts the commands keep; longer arguments are refused rather than cut, so that a
+// truncated word can never pass for a different one.
+constexpr i32 WORD_SIZE = 32;
+constexpr i32 RESULT_SIZE = 64;
+constexpr i32 FEN_SIZE = 256;
+constexpr i32 TAG_VALUE_SIZE = 512;
+
+const char* SkipBlanks(const char* text) {
+  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f') ++text;
+  return text;
+}
+
+// A signed decimal that fits 32 bits, after any blanks; the cursor moves past it.
+bool ReadNumber(const char** cursor, i32* value) {
+  const char* start = SkipBlanks(*cursor);
+  if (*start != '+' && *start != '-' && (*start < '0' || *start > '9')) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(start, &end, 10);
+  if (end == start || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) return false;
+  *value = static_cast<i32>(number);
+  *cursor = end;
+  return true;
+}
+
+// A word up to the next blank, after any blanks; false when there is none or it does not fit.
+bool ReadWord(const char** cursor, char* word, i32 size) {
+  const char* start = SkipBlanks(*cursor);
+  const char* end = start;
+  while (*end != '\0' && *end != ' ' && *end != '\t' && *end != '\n' && *end != '\r' && *end != '\v' && *end != '\f') ++end;
+  const i32 length = static_cast<i32>(end - start);
+  if (length == 0 || length >= size) return false;
+  std::memcpy(word, start, static_cast<size_t>(length));
+  word[length] = '\0';
+  *cursor = end;
+  return true;
+}
+
+// The text one character past the word (the word and its blank skipped), or empty.
+const char* RestAfterWord(const char* line, const char* word) {
+  const size_t length = std::strlen(word);
+  return std::strlen(line) > length ? line + length + 1 : "";
+}
+
+void SetTag(const char* name, const char* value) {
+  char bounded[TAG_VALUE_SIZE];
+  std::snprintf(bounded, sizeof bounded, "%s", value);
+  SetPgnTagValueByName(&pgn_game_info, name, bounded);
+}
+
+void SendFeatures() {
+  char text[128];
+  SendCommand("feature done=0");
+  std::snprintf(text, sizeof text, "feature myname=\"%s %s\"", ENGINE_NAME, ENGINE_VERSION);
+  SendCommand(text);
+  for (const Feature& feature : FEATURES) {
+    std::snprintf(text, sizeof text, "feature %.31s=%.31s", feature.name, feature.value);
+    SendCommand(text);
+  }
+  SendCommand("feature done=1");
+}
+
+void SendUnknownCommand(const char* line) {
+  static char text[MAIN_LINE_SIZE + 32];
+  std::snprintf(text, sizeof text, "Error (unknown command): %s", line);
+  SendCommand(text);
+  BlogError(text);
+}
+
+// Each handler answers false when its arguments cannot be read; the line is then an unknown
+// command and nothing has changed.
+bool DoNothing(const char*) { return true; }
+
+// The commands that only switch one setting of the engine.
+template <u8 EngineState::*flag, u8 value>
+bool SetEngineFlag(const char*) {
+  engine_state.*flag = value;
+  return true;
+}
+
+bool ProtoverCommand(const char*) {
+  SendFeatures();
+  return true;
+}
+
+bool FeatureCommand(const char* line) {
+  ReceiveFeature(line);
+  return true;
+}
+
+bool NewCommand(const char*) {
+  engine_state.force_mode = 0;
+  NewGame();
+  if (engine_state.analyze_mode) AnalyzePosition();
+  return true;
+}
+
+bool GoCommand(const char*) {
+  engine_state.force_mode = 0;
+  MakeEngineMove();
+  return true;
+}
+
+bool PlayOtherCommand(const char*) {
+  engine_state.force_mode = 0;
+  if (engine_state.ponder) PonderMove();
+  return true;
+}
+
+// Base time as minutes, or minutes:seconds, in centiseconds.
+bool ReadBaseTime(const char* word, i64* centiseconds) {
+  const char* cursor = word;
+  i32 minutes = 0;
+  i32 seconds = 0;
+  if (!ReadNumber(&cursor, &minutes)) return false;
+  if (std::strchr(word, ':') != nullptr) {
+    if (*cursor != ':') return false;
+    ++cursor;
+    if (!ReadNumber(&cursor, &seconds)) return false;
+  }
+  *centiseconds = static_cast<i64>(minutes) * 6000 + static_cast<i64>(seconds) * 100;
+  return true;
+}
+
+bool LevelCommand(const char* line) {
+  const char* cursor = line + std::strlen("level");
+  i32 moves = 0;
+  i32 increment = 0;
+  char base_word[WORD_SIZE];
+  i64 base = 0;
+  if (!ReadNumber(&cursor, &moves) || !ReadWord(&cursor, base_word, WORD_SIZE) || !ReadNumber(&cursor, &increment) ||
+      !ReadBaseTime(base_word, &base)) {
+    return false;
+  }
+  std::snprintf(pgn_game_info.level_command, sizeof pgn_game_info.level_command, "%s", line);
+  game_state.moves_per_control = moves;
+  game_state.base_time = static_cast<u64>(base);
+  game_state.increment = static_cast<u64>(static_cast<i64>(increment) * 100);
+  return true;
+}
+
+bool SdCommand(const char* line) {
+  const char* cursor = line + std::strlen("sd");
+  i32 plies = 0;
+  if (!ReadNumber(&cursor, &plies)) return false;
+  const i64 depth = static_cast<i64>(plies) * 4;
+  engine_state.depth_limit = depth > INT32_MAX ? INT32_MAX : depth < INT32_MIN ? INT32_MIN : static_cast<i32>(depth);
+  return true;
+}
+
+// Clock values arrive as signed 32-bit numbers and are kept as their 64-bit sign extension.
+bool ReadClock(const char* line, const char* word, u64* clock) {
+  const char* cursor = line + std::strlen(word);
+  i32 centiseconds = 0;
+  if (!ReadNumber(&cursor, &centiseconds)) return false;
+  *clock = static_cast<u64>(static_cast<i64>(centiseconds));
+  return true;
+}
+
+bool TimeCommand(const char* line) { return ReadClock(line, "time", &game_state.time_left); }
+bool OtimCommand(const char* line) { return ReadClock(line, "otim", &game_state.opponent_time_left); }
+
+bool UserMoveCommand(const char* line) {
+  if (!MakeUserMove(line) || game_state.game_over) return true;
+  if (engine_state.analyze_mode) {
+    AnalyzePosition();
+  } else if (!engine_state.force_mode) {
+    MakeEngineMove();
+  }
+  return true;
+}
+
+bool PingCommand(const char* line) {
+  const char* cursor = line + std::strlen("ping");
+  i32 number = 0;
+  if (!ReadNumber(&cursor, &number)) return false;
+  char text[32];
+  std::snprintf(text, sizeof text, "pong %d", number);
+  SendCommand(text);
+  return true;
+}
+
+bool DrawCommand(const char*) {
+  // The engine takes the draw only when its own last score says it is clearly worse.
+  if (game_state.score < -101) SendCommand("offer draw");
+  return true;
+}
+
+// Reads "result WORD {COMMENT}"; the comment is optional and may be empty.
+bool ReadResult(const char* line, char* result, char* comment, size_t comment_size) {
+  const char* cursor = line + std::strlen("result");
+  if (!ReadWord(&cursor, result, RESULT_SIZE)) return false;
+  comment[0] = '\0';
+  cursor = SkipBlanks(cursor);
+  if (*cursor != '{') return true;
+  ++cursor;
+  const char* close = std::strchr(cursor, '}');
+  size_t length = close != nullptr ? static_cast<size_t>(close - cursor) : std::strlen(cursor);
+  if (length >= comment_size) length = comment_size - 1;
+  std::memcpy(comment, cursor, length);
+  comment[length] = '\0';
+  return true;
+}
+
+bool ResultCommand(const char* line) {
+  char result[RESULT_SIZE];
+  char comment[sizeof pgn_game_info.result_comment];
+  if (!ReadResult(line, result, comment, sizeof comment)) return false;
+  if (std::strcmp(result, "*") == 0) return true;
+  SetTag("Result", result);
+  std::snprintf(pgn_game_info.result_comment, sizeof pgn_game_info.result_comment, "%s", comment);
+  if (engine_state.force_mode || engine_state.analyze_mode) return true;
+  CorrectPgnTagValues(&pgn_game_info);
+  WriteFenBoard();
+  WritePgnGame(&pgn_game_info, &state_history.moves[1], state_history.top);
+  BlogGame(&pgn_game_info);
+  // Writing the game put the board back at its start; the history starts there too, so a
+  // later "undo" or "result" cannot reach the moves of the game just recorded.
+  NewStateHistory();
+  return true;
+}
+
+// A set-up position begins a game of its own: the moves played before it are not part of it.
+void StartHistoryAtSetUpPosition() {
+  game_state.ply_count = 0;
+  game_state.game_over = 0;
+  game_state.hopeless = 0;
+  game_state.expected_reply.from = -1;
+  state_history.top = 0;
+  state_history.game_states[0] = game_state;
+}
+
+bool SetBoardCommand(const char* line) {
+  const char* fen = std::strlen(line) > 9 ? line + 9 : "";
+  const u8 no_last_move = game_state.no_last_move;
+  // A last move of the earlier game must not offer an en passant capture in the new position;
+  // the FEN's own en passant field sets it again.
+  game_state.no_last_move = 1;
+  if (std::strlen(fen) >= static_cast<size_t>(FEN_SIZE) || !SetBoardFen(fen)) {
+    game_state.no_last_move = no_last_move;
+    SendCommand("tellusererror Illegal position");
+    return true;
+  }
+  StartHistoryAtSetUpPosition();
+  if (engine_state.analyze_mode) AnalyzePosition();
+  return true;
+}
+
+bool HintCommand(const char*) {
+  if (IsFakeMove(&game_state.expected_reply)) return true;
+  char text[32];
+  std::snprintf(text, sizeof text, "Hint: %s", game_state.expected_reply_text);
+  SendCommand(text);
+  return true;
+}
+
+bool BookCommand(const char*) {
+  SendCommand(book_state.book_help);
+  return true;
+}
+
+bool UndoCommand(const char*) {
+  UndoMove();
+  if (engine_state.analyze_mode) AnalyzePosition();
+  return true;
+}
+
+bool RemoveCommand(const char*) {
+  UndoMove();
+  UndoMove();
+  return true;
+}
+
+bool AnalyzeCommand(const char*) {
+  engine_state.analyze_mode = 1;
+  if (!game_state.game_over) AnalyzePosition();
+  return true;
+}
+
+bool NameCommand(const char* line) {
+  SetTag("Black", RestAfterWord(line, "name"));
+  return true;
+}
+
+bool RatingCommand(const char* line) {
+  const char* cursor = line + std::strlen("rating");
+  char own[WORD_SIZE];
+  char opponent[WORD_SIZE];
+  if (!ReadWord(&cursor, own, WORD_SIZE) || !ReadWord(&cursor, opponent, WORD_SIZE)) return false;
+  // A rating of 0 means the interface does not know it.
+  SetTag("WhiteElo", std::strcmp(own, "0") == 0 ? "-" : own);
+  SetTag("BlackElo", std::strcmp(opponent, "0") == 0 ? "-" : opponent);
+  return true;
+}
+
+bool IcsCommand(const char* line) {
+  const char* site = RestAfterWord(line, "ics");
+  SetTag("Site", std::strcmp(site, "-") == 0 ? "?" : site);
+  return true;
+}
+
+bool ComputerCommand(const char*) {
+  SetTag("BlackType", "program");
+  return true;
+}
+
+struct Command {
+  const char* word;
+  bool whole_line;  // false: any line that begins with the word
+  bool (*handle)(const char* line);
+};
+
+// Tried in this order; the first word that matches takes the line.
+constexpr Command COMMANDS[] = {
+    {"xboard", true, DoNothing},
+    {"protover 2", true, ProtoverCommand},
+    {"accepted", false, FeatureCommand},
+    {"rejected", false, FeatureCommand},
+    {"new", true, NewCommand},
+    {"random", true, DoNothing},
+    {"force", true, SetEngineFlag<&EngineState::force_mode, 1>},
+    {"go", true, GoCommand},
+    {"playother", true, PlayOtherCommand},
+    {"level", false, LevelCommand},
+    {"sd", false, SdCommand},
+    {"time", false, TimeCommand},
+    {"otim", false, OtimCommand},
+    {"usermove", false, UserMoveCommand},
+    {"?", true, DoNothing},
+    {"ping", false, PingCommand},
+    {"draw", true, DrawCommand},
+    {"result", false, ResultCommand},
+    {"setboard", false, SetBoardCommand},
+    {"hint", true, HintCommand},
+    {"bk", true, BookCommand},
+    {"undo", true, UndoCommand},
+    {"remove", true, RemoveCommand},
+    {"hard", true, SetEngineFlag<&EngineState::ponder, 1>},
+    {"easy", true, SetEngineFlag<&EngineState::ponder, 0>},
+    {"post", true, SetEngineFlag<&EngineState::post_thinking, 1>},
+    {"nopost", true, SetEngineFlag<&EngineState::post_thinking, 0>},
+    {"analyze", true, AnalyzeCommand},
+    {".", true, DoNothing},
+    {"exit", true, SetEngineFlag<&EngineState::analyze_mode, 0>},
+    {"name", false, NameCommand},
+    {"rating", false, RatingCommand},
+    {"ics", false, IcsCommand},
+    {"computer", true, ComputerCommand},
+    {"pause", true, DoNothing},
+    {"resume", true, DoNothing},
+};
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 36);
+
+bool IsMatchingCommand(const Command& command, const char* line) {
+  if (command.whole_line) return std::strcmp(line, command.word) == 0;
+  return std::strncmp(line, command.word, std::strlen(command.word)) == 0;
+}
+
+}  // namespace
+
+void ParseCommand(const char* line) {
+  for (const Command& command : COMMANDS) {
+    if (!IsMatchingCommand(command, line)) continue;
+    if (!command.handle(line)) SendUnknownCommand(line);
+    return;
+  }
+  SendUnknownCommand(line);
+}
+
+void ReceiveFeature(const char* line) {
+  if (std::strlen(line) <= 9) return;
+  const char* cursor = line + 9;
+  char name[WORD_SIZE];
+  if (!ReadWord(&cursor, name, WORD_SIZE)) return;
+  const bool accepted = std::strncmp(line, "accepted", 8) == 0;
+  for (Feature& feature : FEATURES) {
+    if (std::strcmp(feature.name, name) != 0) continue;
+    feature.accepted = accepted ? 1 : 0;
+    // Only an acceptance switches the notation; a rejection leaves it as it is.
+    if (accepted && std::strcmp(feature.name, "san") == 0 && std::strcmp(feature.value, "1") == 0) engine_state.use_san = 1;
+    return;
+  }
+}
