@@ -1,7 +1,337 @@
 #include "search/fsearch.h"
-#include "records/enforce.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "board/finish.h"
+#include "board/generate.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "board/utility.h"
+#include "engine/engine.h"
+#include "engine/protocol.h"
+#include "search/evaluate.h"
+#include "search/hash.h"
+#include "search/quiesce.h"
 
 SearchInfo search_info;
 AnalyzeInfo analyze_info;
-bool CountNodeAndPoll() { NotBuilt(__func__); }
-i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended) { NotBuilt(__func__); }
+
+// The poll's own line buffer and its memory of the last line it looked at. The memory outlives
+// one search, so a line left waiting at the end of a search is not judged twice.
+static char bf[SEARCH_LINE_SIZE];
+static u32 timestamp = 0;
+static u32 last_timestamp = 0;
+static u8 last_pondering = 0;
+static u8 last_answer = 0;
+
+u64 SearchElapsed() {
+  const u64 now = CurrentTimeU64();
+  return now > search_info.start_time ? now - search_info.start_time : 0;
+}
+
+static void TakeLine() { ReceiveCommand(bf, SEARCH_LINE_SIZE); }
+
+static bool IsLineIn(const char (*table)[12], i32 count, bool whole_line) {
+  for (i32 i = 0; i < count; i++) {
+    const i32 length = static_cast<i32>(std::strlen(table[i]));
+    if (whole_line ? std::strcmp(bf, table[i]) == 0 : std::strncmp(bf, table[i], length) == 0) return true;
+  }
+  return false;
+}
+
+static void SendProgress() {
+  analyze_info.elapsed = SearchElapsed();
+  analyze_info.nodes = search_info.nodes;
+  char text[128];
+  std::snprintf(text, sizeof text, "stat01:%8" PRIu64 "%11" PRIu64 "%3d%4d%4d%8s", analyze_info.elapsed,
+                analyze_info.nodes, analyze_info.depth, analyze_info.moves_left, analyze_info.moves_total,
+                analyze_info.current_move);
+  SendCommand(text);
+}
+
+// Looks at the waiting input until a line stops the search (true) or none is left to handle.
+static bool PollInput() {
+  for (;;) {
+    if (!NextCommand(bf, SEARCH_LINE_SIZE, &timestamp, false)) return false;
+    const u8 pondering = engine_state.pondering;
+    if (timestamp == last_timestamp && pondering == last_pondering) return last_answer != 0;
+    last_timestamp = timestamp;
+    last_pondering = pondering;
+
+    if (bf[0] == '?') {
+      TakeLine();
+      if (pondering) continue;
+      return true;
+    }
+    if (bf[0] == '.') {
+      TakeLine();
+      SendProgress();
+      continue;
+    }
+    if (pondering) {
+      if (std::strncmp(bf, "ping", 4) == 0 || std::strcmp(bf, "draw") == 0) {
+        TakeLine();
+        ParseCommand(bf);
+        continue;
+      }
+      if (std::strcmp(bf, "easy") == 0) {
+        TakeLine();
+        ParseCommand(bf);
+        return true;
+      }
+    }
+    if (std::strcmp(bf, "pause") == 0) {
+      TakeLine();
+      TakeLine();  // the line that ends the pause is dropped unread
+      continue;
+    }
+    if (IsLineIn(TO_REPLY, 4, true)) {
+      TakeLine();
+      ParseCommand(bf);
+      continue;
+    }
+    if (IsLineIn(TO_STOP, 12, false)) {
+      last_answer = 1;  // held for the main loop
+      return true;
+    }
+    if (std::strcmp(bf, "bk") == 0) {
+      TakeLine();
+      if (pondering || engine_state.analyze_mode) ParseCommand(bf);
+      continue;
+    }
+    if (std::strcmp(bf, "hint") == 0) {
+      TakeLine();
+      if (pondering) ParseCommand(bf);
+      continue;
+    }
+    last_answer = 0;  // held until the search has ended
+    return false;
+  }
+}
+
+static bool Poll() {
+  search_info.nodes += static_cast<u64>(search_info.pending_nodes);
+  search_info.pending_nodes = 0;
+  if (!engine_state.pondering && !engine_state.analyze_mode && SearchElapsed() > search_info.time_limit) return true;
+  return PollInput();
+}
+
+bool CountNodeAndPoll() {
+  if (++search_info.pending_nodes < POLL_INTERVAL) [[likely]]
+    return false;
+  return Poll();
+}
+
+// Third occurrence of the current position (same side to move) within the last 30 plies.
+static bool IsSearchRepetition() {
+  const i32 p = zobrist_ply_number;
+  const i32 lowest = p - 30 > 0 ? p - 30 : 0;
+  i32 seen = 0;
+  for (i32 i = p - 4; i >= lowest; i -= 2) {
+    if (zobrist_keys[i] == zobrist_key && ++seen >= 2) return true;
+  }
+  return false;
+}
+
+static i32 Material() { return piece_weight_eval[side_to_move] - piece_weight_eval[side_to_move ^ 1]; }
+
+static i32 NullMoveDepth(i32 depth) {
+  if (depth <= 15) return depth - 8;
+  if (depth <= 31) return depth - 12;
+  return depth - 16;
+}
+
+static u32 KeyLow() { return static_cast<u32>(zobrist_key); }
+static u32 KeyHigh() { return static_cast<u32>(zobrist_key >> 32); }
+
+// Passing the turn still fails high: the side to move is far enough ahead to skip this node.
+static bool IsNullMoveCutoff(i32 beta, i32 depth, i32 ply, i32* result) {
+  MakeNullMove();
+  i32 v = -KING_CAPTURE;  // the side that passed was in check
+  if (!HaveKingCaptures()) v = -FullSearch(-beta, -beta + 1, NullMoveDepth(depth), ply + 4, nullptr, nullptr, 0);
+  UnMakeNullMove();
+  if (search_info.stop) {
+    *result = NO_SCORE;
+    return true;
+  }
+  if (v >= beta && !IsMateEval(v)) {
+    *result = v;
+    return true;
+  }
+  return false;
+}
+
+static void StaticMargins(i32 depth, i32* m1, i32* m2) {
+  if (depth <= 4) {
+    *m1 = 200, *m2 = 100;
+  } else if (depth <= 8) {
+    *m1 = 500, *m2 = 400;
+  } else {
+    *m1 = 900, *m2 = 700;
+  }
+}
+
+namespace {
+
+// What one node carries through the passes over its move lists.
+struct NodeState {
+  i32 alpha;
+  i32 beta;
+  i32 depth;
+  i32 ply;
+  const Move* last_move;
+  Line* pv;
+  Line* child;  // the children's line, given only when the node has one of its own
+  bool even_exchange;
+  i32 hash_move;  // generation index of the table's move, -1 when none
+  bool swapped;   // list[0] and list[hash_move] were exchanged
+  i32 best;
+  i32 best_index;
+  bool raised;
+};
+
+}  // namespace
+
+static i32 ChildDepth(const NodeState& node, const Move* m) {
+  if (IsCheck()) return node.depth;
+  if (node.even_exchange && m->to == node.last_move->to) return node.depth;
+  if (IsPawnToSeventhMove(m)) return node.depth;
+  return node.depth - 4;
+}
+
+// The index the tables record: the move's place in generation order, with the swap that put
+// the table's move first undone.
+static i32 GenerationIndex(const NodeState& node, i32 offset, i32 i) {
+  if (offset == 0 && node.swapped) {
+    if (i == 0) return node.hash_move;
+    if (i == node.hash_move) return 0;
+  }
+  return offset + i;
+}
+
+// Searches one list of moves. true when the node is done (cutoff or stop) with *result set.
+static bool SearchMoves(NodeState& node, Move* list, i32 count, i32 offset, i32* result) {
+  Line* child_line = node.child;
+  for (i32 i = 0; i < count; i++) {
+    const Move* m = &list[i];
+    MakeMove(m);
+    const i32 new_depth = ChildDepth(node, m);
+    const u8 extended = new_depth == node.depth;
+    i32 v;
+    if (!node.raised) {
+      v = -FullSearch(-node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
+    } else {
+      v = -FullSearch(-node.alpha - 1, -node.alpha, new_depth, node.ply + 4, m, nullptr, extended);
+      if (v > node.alpha) v = -FullSearch(-node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
+    }
+    UnMakeMove(m);
+    if (search_info.stop) {
+      *result = NO_SCORE;
+      return true;
+    }
+    if (v > node.alpha) {
+      node.raised = true;
+      if (node.pv && v < node.beta) {
+        node.pv->moves[0] = *m;
+        std::memcpy(&node.pv->moves[1], child_line->moves, sizeof(Move) * static_cast<size_t>(child_line->count));
+        node.pv->count = child_line->count + 1;
+      }
+      node.alpha = v;
+    }
+    if (v > node.best) {
+      node.best = v;
+      node.best_index = GenerationIndex(node, offset, i);
+    }
+    if (node.alpha >= node.beta) {
+      StoreHashTable(KeyLow(), KeyHigh(), node.alpha, node.depth, HASH_LOWER, node.best_index);
+      *result = node.alpha;
+      return true;
+    }
+  }
+  return false;
+}
+
+i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended) {
+  if (pv) pv->count = 0;
+  if (CountNodeAndPoll()) {
+    search_info.stop = 1;
+    return NO_SCORE;
+  }
+  if (!search_info.null_move_made && IsSearchRepetition()) return 0;
+  if (IsInsufficientMaterial()) return 0;
+
+  i32 h = -1;
+  const i32 probed = ProbeHashTable(KeyLow(), KeyHigh(), alpha, beta, depth, &h);
+  if (probed != NO_SCORE) return probed;
+  if (depth <= 3 || ply >= search_info.max_ply) return QuiescenceSearch(alpha, beta, ply, last_move);
+
+  if (!search_info.null_move_made && !extended) {
+    const bool window_is_plain = !IsMateEval(alpha) && !IsMateEval(beta);
+    if (!search_info.in_iid && depth > 11 && ply > 11 && window_is_plain && Material() >= beta - 200 &&
+        pieces_on_board[0] + pieces_on_board[1] > 4 && !HaveKingCaptures() && Evaluate() >= beta) {
+      i32 result;
+      if (IsNullMoveCutoff(beta, depth, ply, &result)) return result;
+    }
+    if (depth <= 16 && ply > 11 && window_is_plain && Material() >= beta &&
+        !(last_move && IsCaptureMove(last_move)) && !HaveKingCaptures() && !IsCheck()) {
+      i32 m1, m2;
+      StaticMargins(depth, &m1, &m2);
+      const i32 e = Evaluate();
+      if (e - m1 >= beta) return e;
+      if (e - m2 >= beta) {
+        depth -= 4;
+        if (depth <= 3) return QuiescenceSearch(alpha, beta, ply, last_move);
+      }
+    }
+  }
+
+  Move list[MAX_MOVES];
+  i32 captures = 0;
+  GenerateCaptures(list, &captures, last_move);
+  if (captures > 0 && TypeOf(list[0].captured) == KING) return KING_CAPTURE - ply;
+
+  if (depth > 19 && h < 0 && !search_info.null_move_made && !search_info.in_iid) {
+    search_info.in_iid = 1;
+    const i32 v = FullSearch(alpha, beta, depth > 31 ? depth - 12 : depth - 8, ply, last_move, nullptr, extended);
+    if (v > alpha && !search_info.stop) ProbeHashTable(KeyLow(), KeyHigh(), alpha, beta, depth, &h);
+    search_info.in_iid = 0;
+    if (search_info.stop) return NO_SCORE;
+  }
+
+  i32 count = captures;
+  const bool single_phase = h >= captures;
+  if (single_phase) {
+    i32 quiet = 0;
+    GenerateNonCaptures(list + captures, &quiet);
+    count += quiet;
+  }
+
+  Line child;
+  NodeState node{alpha, beta, depth, ply, last_move, pv, pv ? &child : nullptr, false, h, false, -KING_CAPTURE, -1, false};
+  if (h > 0 && h < count) {
+    const Move first = list[0];
+    list[0] = list[h];
+    list[h] = first;
+    node.swapped = true;
+  }
+  node.even_exchange = last_move && PIECE_WEIGHT[TypeOf(last_move->piece)] == PIECE_WEIGHT[TypeOf(last_move->captured)];
+
+  i32 result;
+  if (SearchMoves(node, list, count, 0, &result)) return result;
+  i32 last_count = count;
+  if (!single_phase) {
+    GenerateNonCaptures(list, &last_count);
+    if (SearchMoves(node, list, last_count, captures, &result)) return result;
+  }
+
+  const i32 mated = -(KING_CAPTURE - (ply + 4));
+  if (node.best == mated || last_count == 0) {
+    if (IsStalemate(last_move)) return 0;
+    // No move at all and in check: as mated as a side whose every move loses the king.
+    if (node.best == -KING_CAPTURE) node.best = mated;
+  }
+  StoreHashTable(KeyLow(), KeyHigh(), node.best, node.depth, node.raised ? HASH_EXACT : HASH_UPPER, node.best_index);
+  return node.best;
+}

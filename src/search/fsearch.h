@@ -37,6 +37,8 @@ inline constexpr char TO_STOP[12][12] = {"new",   "force",    "time", "otim",   
 extern SearchInfo search_info;
 extern AnalyzeInfo analyze_info;
 
+// Centiseconds since the search began; 0 if the clock has stepped back behind start_time.
+u64 SearchElapsed();
 // Counts one full-search node; true when the search must stop now.
 bool CountNodeAndPoll();
 i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended);

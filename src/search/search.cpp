@@ -1,6 +1,204 @@
 #include "search/search.h"
-#include "records/enforce.h"
 
-u64 TimeBudget(u64 time_left) { NotBuilt(__func__); }
-bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment) { NotBuilt(__func__); }
-i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) { NotBuilt(__func__); }
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "board/finish.h"
+#include "board/generate.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "board/utility.h"
+#include "engine/engine.h"
+#include "records/notation.h"
+#include "records/portable.h"
+#include "search/fsearch.h"
+#include "search/hash.h"
+
+// Quiescence may add about 32 capture plies below max_ply; what is left of the key history's
+// room for a search bounds how deep the full search may go.
+inline constexpr i32 DEEPEST_FULL_PLY = 4 * (MAX_SEARCH_PLIES - 32);
+static_assert(DEEPEST_FULL_PLY >= 12);
+inline constexpr i32 UNSCORED = -2000000;
+inline constexpr i32 ASPIRATION = 33;
+inline constexpr i32 INEXACT_PENALTY = 50;
+
+// The interface's clocks are signed: a clock below zero leaves no time at all.
+static u64 NonNegative(u64 centiseconds) { return static_cast<i64>(centiseconds) < 0 ? 0 : centiseconds; }
+
+u64 TimeBudget(u64 time_left) {
+  const u64 t = NonNegative(time_left);
+  return t >= 6000 ? t / 10 : t / 15;
+}
+
+bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment) {
+  const u64 left = NonNegative(time_left);
+  const u64 inc = NonNegative(increment);
+  const u64 expected = 6 * iteration_time;
+  if (inc > 0 && left >= 6000 && left / inc >= 20 && 2 * (left / 60) + 3 * inc >= expected) return true;
+  const u64 factor = inc == 0 ? 20 : 15;
+  const u64 remaining = left > elapsed ? left - elapsed : 0;
+  return factor * expected <= remaining;
+}
+
+static bool IsScoredMate(i32 score) { return score != UNSCORED && IsMateEval(score); }
+
+namespace {
+
+struct RootMove {
+  Move move;
+  i32 score;
+  u8 exact;
+};
+
+struct Root {
+  RootMove moves[MAX_MOVES];
+  i32 count;
+  Line best_line;
+  Line child_line;
+};
+
+}  // namespace
+
+static void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
+  std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, score, SearchElapsed(), search_info.nodes);
+  WritePgnMoveList(stdout, line->moves, line->count, true, game_state.ply_count + pgn_game_info.first_ply, 1000000,
+                   nullptr);
+  std::printf("\n");
+}
+
+static i32 SearchRootMove(Root& root, i32 i, i32 d, i32 best) {
+  const Move* m = &root.moves[i].move;
+  const i32 s = root.moves[i].score;
+  Line* child = &root.child_line;
+  i32 v;
+  if (i == 0 && s != UNSCORED) {
+    v = -FullSearch(-(s + ASPIRATION), -(s - ASPIRATION), d - 4, 4, m, child, 0);
+    if ((v <= s - ASPIRATION || v >= s + ASPIRATION) && !search_info.stop)
+      v = -FullSearch(-KING_CAPTURE, KING_CAPTURE, d - 4, 4, m, child, 0);
+  } else {
+    v = -FullSearch(-best - 1, -best, d - 4, 4, m, nullptr, 0);
+    if (v > best && !search_info.stop) v = -FullSearch(-KING_CAPTURE, -best, d - 4, 4, m, child, 0);
+  }
+  return v;
+}
+
+// A fail-low score is exact only when the table already holds that very score for the move.
+static bool IsExactInTable(const Move* m, i32 v, i32 d) {
+  MakeMove(m);
+  i32 h;
+  const i32 probed = ProbeHashTable(static_cast<u32>(zobrist_key), static_cast<u32>(zobrist_key >> 32), -KING_CAPTURE,
+                                    KING_CAPTURE, d - 4, &h);
+  UnMakeMove(m);
+  return probed == -v;
+}
+
+// One iteration over the root moves; the moves keep their scores when it is stopped.
+static void SearchIteration(Root& root, i32 d) {
+  const i32 plies = d / 4;
+  const i32 reach = 8 * plies < 56 ? 8 * plies : 56;
+  search_info.max_ply = d + reach < DEEPEST_FULL_PLY ? d + reach : DEEPEST_FULL_PLY;
+  analyze_info.depth = plies;
+  analyze_info.moves_left = root.count;
+  analyze_info.moves_total = root.count;
+  i32 best = -KING_CAPTURE;
+  for (i32 i = 0; i < root.count; i++) {
+    RootMove& r = root.moves[i];
+    if (IsScoredMate(r.score)) continue;
+    analyze_info.moves_left--;
+    std::snprintf(analyze_info.current_move, sizeof analyze_info.current_move, "%s", WrittenMove(&r.move));
+    MakeMove(&r.move);
+    const i32 v = SearchRootMove(root, i, d, best);
+    search_info.nodes += static_cast<u64>(search_info.pending_nodes);
+    search_info.pending_nodes = 0;
+    UnMakeMove(&r.move);
+    if (search_info.stop) return;
+    const bool exact = v > best || IsExactInTable(&r.move, v, d);
+    r.score = exact ? v : v - INEXACT_PENALTY;
+    r.exact = exact;
+    if (v > best) {
+      best = v;
+      root.best_line.moves[0] = r.move;
+      std::memcpy(&root.best_line.moves[1], root.child_line.moves,
+                  sizeof(Move) * static_cast<size_t>(root.child_line.count));
+      root.best_line.count = root.child_line.count + 1;
+      if (engine_state.post_thinking) PrintThinkingLine(plies, v, &root.best_line);
+    }
+  }
+}
+
+// Stable: a move passes another only with a strictly higher score.
+static void SortRootMoves(Root& root) {
+  for (i32 i = 1; i < root.count; i++) {
+    const RootMove r = root.moves[i];
+    i32 j = i;
+    for (; j > 0 && root.moves[j - 1].score < r.score; j--) root.moves[j] = root.moves[j - 1];
+    root.moves[j] = r;
+  }
+}
+
+// The best move, or with variation on one of the exact moves within 3 of the best exact one.
+static i32 ChooseRootMove(const Root& root) {
+  i32 k = 0;
+  while (k < root.count && !root.moves[k].exact) k++;
+  if (!engine_state.use_random || k == root.count) return 0;
+  i32 candidates[MAX_MOVES];
+  i32 n = 0;
+  for (i32 i = k; i < root.count && root.moves[i].score >= root.moves[k].score - 3; i++)
+    if (root.moves[i].exact) candidates[n++] = i;
+  return candidates[RandomU32() % static_cast<u32>(n)];
+}
+
+static void SetExpectedReply(const Root& root, const Move* chosen, Move* expected_reply) {
+  if (root.best_line.count <= 1) return;
+  MakeMove(chosen);
+  if (IsEqualMove(chosen, &root.best_line.moves[0]) && !IsEndOfGame(chosen)) *expected_reply = root.best_line.moves[1];
+  UnMakeMove(chosen);
+}
+
+i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
+  search_info.nodes = static_cast<u64>(-9998);
+  search_info.pending_nodes = POLL_INTERVAL - 1;
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllLegalMoves(list, &n, last_move);
+  search_info.start_time = CurrentTimeU64();
+  search_info.time_limit = TimeBudget(game_state.time_left);
+  search_info.stop = 0;
+  search_info.null_move_made = 0;
+  search_info.in_iid = 0;
+
+  Root root;
+  Move chosen{};
+  chosen.from = -1;
+  i32 score = 0;
+  root.count = n;
+  root.best_line.count = 0;
+  root.child_line.count = 0;
+  for (i32 i = 0; i < n; i++) root.moves[i] = RootMove{list[i], UNSCORED, 0};
+
+  // The first iteration always runs, whatever the depth limit, so a legal position gets a move.
+  const i32 limit = engine_state.depth_limit < DEEPEST_FULL_PLY ? engine_state.depth_limit : DEEPEST_FULL_PLY;
+  for (i32 d = 12; n > 0; d += 4) {
+    const u64 iteration_start = CurrentTimeU64();
+    SearchIteration(root, d);
+    SortRootMoves(root);
+    const RootMove& pick = root.moves[ChooseRootMove(root)];
+    chosen = pick.move;
+    score = pick.score;
+    if (IsMateEval(score) || n == 1 || IsScoredMate(root.moves[1].score) || search_info.stop) break;
+    if (!engine_state.pondering && !engine_state.analyze_mode) {
+      const u64 now = CurrentTimeU64();
+      const u64 took = now > iteration_start ? now - iteration_start : 0;
+      if (!NextIterationFits(took, SearchElapsed(), game_state.time_left, game_state.increment)) break;
+    }
+    if (d + 4 > limit) break;
+  }
+
+  if (best_move) *best_move = chosen;
+  if (expected_reply) {
+    expected_reply->from = -1;
+    if (n > 0) SetExpectedReply(root, &chosen, expected_reply);
+  }
+  return score;
+}
