@@ -1,18 +1,301 @@
 #include "records/portable.h"
-#include "records/enforce.h"
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+
+#include "board/finish.h"
+#include "board/generate.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "engine/engine.h"
+#include "records/notation.h"
+#include "records/setboard.h"
 
 PgnGameInfo pgn_game_info;
-const char* PgnDate() { NotBuilt(__func__); }
-const char* PgnTime() { NotBuilt(__func__); }
-const char* SetPgnTagValueByName(PgnGameInfo* info, const char* name, const char* value) { NotBuilt(__func__); }
-const char* GetPgnTagValueByName(const PgnGameInfo* info, const char* name) { NotBuilt(__func__); }
-void DefaultPgnTagValues(PgnGameInfo* info) { NotBuilt(__func__); }
-void SwapPgnTagValuesByNames(PgnGameInfo* info, const char* a, const char* b) { NotBuilt(__func__); }
-void CorrectPgnTagValues(PgnGameInfo* info) { NotBuilt(__func__); }
-bool ReadNextPgnTag(std::FILE* file, char* buffer) { NotBuilt(__func__); }
-bool ReadNextPgnMove(std::FILE* file, char* buffer, i32 size) { NotBuilt(__func__); }
-void WriteNextPgnTag(std::FILE* file, const char* name, const char* value) { NotBuilt(__func__); }
-void WriteNextPgnToken(std::FILE* file, i32 width, const char* token) { NotBuilt(__func__); }
-const char* WrittenMoveNumber(i32 ply) { NotBuilt(__func__); }
-void WritePgnMoveList(std::FILE* file, const Move* moves, i32 n, bool numbered, i32 first_ply, i32 width, const char* closing) { NotBuilt(__func__); }
-void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n) { NotBuilt(__func__); }
+
+namespace {
+
+constexpr i32 TAG_TEXT_SIZE = 512;  // name or value, with its terminating zero
+static_assert(sizeof(PgnTag::name) == TAG_TEXT_SIZE && sizeof(PgnTag::value) == TAG_TEXT_SIZE);
+
+// Characters on the current line of the move list being written.
+i32 line_chars = 0;
+
+char date_text[16];
+char time_text[16];
+char tag_value_text[TAG_TEXT_SIZE];
+char move_number_text[16];
+
+// Copies at most size - 1 characters and always terminates.
+void CopyText(char* to, const char* from, i32 size) {
+  i32 i = 0;
+  for (; i < size - 1 && from[i] != '\0'; ++i) to[i] = from[i];
+  to[i] = '\0';
+}
+
+const char* LocalTimeText(char* buffer, i32 size, const char* pattern) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (std::strftime(buffer, static_cast<size_t>(size), pattern, &local) == 0) buffer[0] = '\0';
+  return buffer;
+}
+
+bool IsResultToken(const char* token) {
+  return std::strcmp(token, "1-0") == 0 || std::strcmp(token, "0-1") == 0 || std::strcmp(token, "1/2-1/2") == 0 ||
+         std::strcmp(token, "*") == 0;
+}
+
+// True when the position offers this very move (as the generator would make it) and it does
+// not leave the mover's king capturable. A record that does not fit the board is refused
+// before it can reach MakeMove, which trusts its fields.
+bool IsPlayableMove(const Move* m) {
+  if (zobrist_ply_number >= KEY_HISTORY_PLIES - 1) return false;  // no room left in the key history
+  Move list[MAX_MOVES];
+  i32 count = 0;
+  GenerateAllMoves(list, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
+  for (i32 i = 0; i < count; ++i) {
+    const Move* g = &list[i];
+    if (g->from == m->from && g->to == m->to && g->piece == m->piece && g->captured == m->captured &&
+        g->new_piece == m->new_piece && g->en_passant == m->en_passant && g->castle == m->castle) {
+      return IsLegalMove(m);
+    }
+  }
+  return false;
+}
+
+// Reads one line into line (at most size - 1 characters, the end of line not included);
+// the rest of an over-long line is skipped. False at the end of the input.
+bool ReadLine(std::FILE* file, char* line, i32 size) {
+  i32 length = 0;
+  i32 c = std::fgetc(file);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    if (length < size - 1) line[length++] = static_cast<char>(c);
+    c = std::fgetc(file);
+  }
+  line[length] = '\0';
+  return true;
+}
+
+// One token of move text: its first size - 1 characters go to the caller's buffer, while
+// the whole token decides what it is (a cut move number or result is still one).
+struct Token {
+  i32 length;
+  char last;
+  char head[8];  // the first characters, enough for the longest result token
+};
+
+// False at the end of the input, where no token is left.
+bool ReadToken(std::FILE* file, char* buffer, i32 size, Token* token) {
+  constexpr i32 HEAD_SIZE = sizeof token->head;
+  buffer[0] = '\0';
+  i32 c = std::fgetc(file);
+  while (c != EOF && std::isspace(c)) c = std::fgetc(file);
+  if (c == EOF) return false;
+  token->length = 0;
+  for (; c != EOF && !std::isspace(c); c = std::fgetc(file)) {
+    if (token->length < size - 1) buffer[token->length] = static_cast<char>(c);
+    if (token->length < HEAD_SIZE - 1) token->head[token->length] = static_cast<char>(c);
+    token->last = static_cast<char>(c);
+    ++token->length;
+  }
+  // The white space after the token stays in the input, as a scanf-style reader leaves it, so a
+  // caller that skips the rest of the result token's line skips that line and no more.
+  if (c != EOF) std::ungetc(c, file);
+  buffer[token->length < size - 1 ? token->length : size - 1] = '\0';
+  token->head[token->length < HEAD_SIZE - 1 ? token->length : HEAD_SIZE - 1] = '\0';
+  return true;
+}
+
+bool IsMoveNumber(const Token* token) {
+  return std::isdigit(static_cast<unsigned char>(token->head[0])) && token->last == '.';
+}
+
+bool IsResultToken(const Token* token) {
+  return token->length < static_cast<i32>(sizeof token->head) && IsResultToken(token->head);
+}
+
+}  // namespace
+
+const char* PgnDate() { return LocalTimeText(date_text, sizeof date_text, "%Y.%m.%d"); }
+
+const char* PgnTime() { return LocalTimeText(time_text, sizeof time_text, "%H:%M:%S"); }
+
+const char* SetPgnTagValueByName(PgnGameInfo* info, const char* name, const char* value) {
+  char key[TAG_TEXT_SIZE];
+  CopyText(key, name, TAG_TEXT_SIZE);
+  for (i32 i = 0; i < info->tag_count; ++i) {
+    if (std::strcmp(info->tags[i].name, key) == 0) {
+      CopyText(info->tags[i].value, value, TAG_TEXT_SIZE);
+      return info->tags[i].value;
+    }
+  }
+  if (info->tag_count >= MAX_PGN_TAGS) return value;  // a 33rd name is not kept
+  PgnTag* tag = &info->tags[info->tag_count++];
+  CopyText(tag->name, key, TAG_TEXT_SIZE);
+  CopyText(tag->value, value, TAG_TEXT_SIZE);
+  return tag->value;
+}
+
+const char* GetPgnTagValueByName(const PgnGameInfo* info, const char* name) {
+  for (i32 i = 0; i < info->tag_count; ++i) {
+    if (std::strcmp(info->tags[i].name, name) == 0) {
+      CopyText(tag_value_text, info->tags[i].value, TAG_TEXT_SIZE);
+      return tag_value_text;
+    }
+  }
+  CopyText(tag_value_text, "?", TAG_TEXT_SIZE);
+  return tag_value_text;
+}
+
+void DefaultPgnTagValues(PgnGameInfo* info) {
+  char engine[64];
+  std::snprintf(engine, sizeof engine, "%s %s", ENGINE_NAME, ENGINE_VERSION);
+  SetPgnTagValueByName(info, "Date", PgnDate());
+  SetPgnTagValueByName(info, "Time", PgnTime());
+  SetPgnTagValueByName(info, "White", engine);
+  SetPgnTagValueByName(info, "WhiteType", "program");
+  SetPgnTagValueByName(info, "BlackType", "human");
+}
+
+void SwapPgnTagValuesByNames(PgnGameInfo* info, const char* a, const char* b) {
+  char value_a[TAG_TEXT_SIZE];
+  char value_b[TAG_TEXT_SIZE];
+  CopyText(value_a, GetPgnTagValueByName(info, a), TAG_TEXT_SIZE);
+  CopyText(value_b, GetPgnTagValueByName(info, b), TAG_TEXT_SIZE);
+  SetPgnTagValueByName(info, a, value_b);
+  SetPgnTagValueByName(info, b, value_a);
+}
+
+// The defaults have the engine as White; a game it played as Black gets the sides turned.
+void CorrectPgnTagValues(PgnGameInfo* info) {
+  if (info->engine_color != BLACK) return;
+  SwapPgnTagValuesByNames(info, "White", "Black");
+  SwapPgnTagValuesByNames(info, "WhiteElo", "BlackElo");
+  SwapPgnTagValuesByNames(info, "WhiteType", "BlackType");
+}
+
+bool ReadNextPgnTag(std::FILE* file, char* buffer) {
+  char* name = buffer;
+  char* value = buffer + TAG_TEXT_SIZE;
+  name[0] = '\0';
+  value[0] = '\0';
+  char line[TAG_TEXT_SIZE];
+  // The end of the input ends the tag section too, so a reader looping until the empty
+  // line cannot spin forever on a file that stops inside its tags.
+  if (!ReadLine(file, line, TAG_TEXT_SIZE)) return false;
+  i32 i = 0;
+  while (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') ++i;
+  if (line[i] == '\0') return false;  // the empty line after the tags (blanks allowed)
+
+  i = 1;  // the name follows the "["
+  i32 n = 0;
+  while (line[i] != '\0' && line[i] != ' ' && line[i] != '\r') name[n++] = line[i++];
+  name[n] = '\0';
+  while (line[i] != '\0' && line[i] != '"' && line[i] != '\r') ++i;
+  if (line[i] != '"') return true;  // no value on this line
+  ++i;
+  // The value ends at its closing quote; a backslash takes the next character literally.
+  i32 v = 0;
+  while (line[i] != '\0' && line[i] != '\r' && line[i] != '"') {
+    if (line[i] == '\\' && line[i + 1] != '\0' && line[i + 1] != '\r') ++i;
+    value[v++] = line[i++];
+  }
+  value[v] = '\0';
+  return true;
+}
+
+bool ReadNextPgnMove(std::FILE* file, char* buffer, i32 size) {
+  if (size <= 0) return false;
+  Token token;
+  if (!ReadToken(file, buffer, size, &token)) return false;
+  if (IsMoveNumber(&token) && !ReadToken(file, buffer, size, &token)) return false;
+  return !IsResultToken(&token);
+}
+
+void WriteNextPgnTag(std::FILE* file, const char* name, const char* value) {
+  std::fprintf(file, "[%s \"", name);
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '"') std::fputc('\\', file);
+    std::fputc(*p, file);
+  }
+  std::fputs("\"]\n", file);
+}
+
+void WriteNextPgnToken(std::FILE* file, i32 width, const char* token) {
+  if (token == nullptr) {
+    line_chars = 0;
+    return;
+  }
+  const i32 length = static_cast<i32>(std::strlen(token));
+  if (line_chars > 0) {
+    if (line_chars + 1 + length >= width) {
+      std::fputc('\n', file);
+      line_chars = 0;
+    } else {
+      std::fputc(' ', file);
+      line_chars += 1;
+    }
+  } else if (length >= width) {
+    std::fputc('\n', file);
+  }
+  std::fputs(token, file);
+  line_chars += length;
+}
+
+const char* WrittenMoveNumber(i32 ply) {
+  std::snprintf(move_number_text, sizeof move_number_text, "%d%s", (ply - 1) / 2 + 1, ply % 2 != 0 ? "." : "...");
+  return move_number_text;
+}
+
+// Each move is written before it is played, since SAN needs the position before the move.
+void WritePgnMoveList(std::FILE* file, const Move* moves, i32 n, bool numbered, i32 first_ply, i32 width,
+                      const char* closing) {
+  const GameState saved = game_state;
+  WriteNextPgnToken(file, width, nullptr);
+  i32 played = 0;
+  bool ended = n <= 0 || !IsPlayableMove(&moves[0]);
+  for (i32 i = 0; i < n && !ended; ++i) {
+    // White moves carry their number; a list that opens with Black's move opens with "N...".
+    if (numbered && (IsWhiteMove(&moves[i]) || (i == 0 && IsBlackMove(&moves[i])))) {
+      WriteNextPgnToken(file, width, WrittenMoveNumber(first_ply + i));
+    }
+    WriteNextPgnToken(file, width, WrittenMove(&moves[i]));
+    MakeForceMove(&moves[i]);
+    ++played;
+    ended = IsEndOfGame(&moves[i]) || (i + 1 < n && !IsPlayableMove(&moves[i + 1]));
+  }
+  if (closing != nullptr) WriteNextPgnToken(file, width, closing);
+  for (i32 i = played - 1; i >= 0; --i) UnMakeMove(&moves[i]);
+  game_state = saved;
+}
+
+void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n) {
+  if (info->is_set_up) {
+    SetBoardFen(info->set_up_fen);
+  } else {
+    NewGameState();
+    NewRepresentation();
+  }
+  std::FILE* file = std::fopen("GameLog.pgn", "a");
+  if (file == nullptr) return;  // a log that cannot be opened is skipped
+  for (i32 t = 0; TAG_ORDER[t][0] != '\0'; ++t) WriteNextPgnTag(file, TAG_ORDER[t], GetPgnTagValueByName(info, TAG_ORDER[t]));
+  if (info->is_set_up) {
+    WriteNextPgnTag(file, "SetUp", "1");
+    WriteNextPgnTag(file, "FEN", info->set_up_fen);
+  }
+  std::fputc('\n', file);
+  // A closing token that is no result would run this game's text into the next game's tags.
+  char result[TAG_TEXT_SIZE];
+  CopyText(result, GetPgnTagValueByName(info, "Result"), TAG_TEXT_SIZE);
+  if (!IsResultToken(result)) CopyText(result, "*", TAG_TEXT_SIZE);
+  // PGN move text is SAN whatever notation the interface asked for.
+  const u8 use_san = engine_state.use_san;
+  engine_state.use_san = 1;
+  WritePgnMoveList(file, moves, n, true, info->first_ply, 80, result);
+  engine_state.use_san = use_san;
+  std::fputs("\n\n", file);
+  std::fclose(file);
+}
