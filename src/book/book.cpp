@@ -1,12 +1,255 @@
 #include "book/book.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "board/generate.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "board/utility.h"
+#include "engine/engine.h"
 #include "records/enforce.h"
+#include "records/notation.h"
+#include "records/portable.h"
 
 MoveTrieNode book;
 BookState book_state;
-void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count) { NotBuilt(__func__); }
-void ShowBook(const char* book_path, const char* listing_path) { NotBuilt(__func__); }
-void InitializeBook(const char* path) { NotBuilt(__func__); }
-void FinalizeBook() { NotBuilt(__func__); }
-bool GetNextBookMove(Move* move) { NotBuilt(__func__); }
-void SetNextBookMove(const Move* move) { NotBuilt(__func__); }
-const char* WrittenBookHelp() { NotBuilt(__func__); }
+
+namespace {
+
+// The path from the root to the node being listed; entry 0 holds the root's move.
+Move move_list[MAX_MOVES];
+i32 move_count = 0;
+
+char book_help_text[sizeof(BookState::book_help)];
+
+// ---- legality of stored moves ----
+
+// Same move of the same position: every field that making the move reads agrees.
+bool IsSameBoardMove(const Move* a, const Move* b) {
+  if (!IsEqualMove(a, b) || a->piece != b->piece || a->captured != b->captured || a->new_piece != b->new_piece ||
+      a->en_passant != b->en_passant || a->castle != b->castle) {
+    return false;
+  }
+  if (a->en_passant && (a->en_passant_square != b->en_passant_square || a->en_passant_piece != b->en_passant_piece)) {
+    return false;
+  }
+  return !a->castle || (a->rook_from == b->rook_from && a->rook_to == b->rook_to);
+}
+
+// A stored move is trusted only when the generator makes exactly that move here and it
+// does not leave the mover's king en prise; a damaged or foreign book never reaches the board.
+bool FindLegalBookMove(const Move* stored, const Move* last_move, Move* legal) {
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllMoves(list, &n, last_move);
+  for (i32 i = 0; i < n; ++i) {
+    if (!IsSameBoardMove(&list[i], stored)) continue;
+    if (!IsLegalMove(&list[i])) return false;
+    *legal = list[i];
+    return true;
+  }
+  return false;
+}
+
+const Move* GameLastMove() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
+
+// Walks the whole book on the board so that a listing never writes or plays a move that is
+// not legal where it stands.
+bool IsPlayableTrie(const MoveTrieNode* node, const Move* last_move) {
+  for (const MoveTrieNode* c = node->first_child; c != nullptr; c = c->next_sibling) {
+    Move legal;
+    if (!FindLegalBookMove(&c->move, last_move, &legal)) return false;
+    MakeMove(&legal);
+    const bool playable = IsPlayableTrie(c, &legal);
+    UnMakeMove(&legal);
+    if (!playable) return false;
+  }
+  return true;
+}
+
+// ---- reading a game collection ----
+
+// Skips white space; false at the end of the input.
+bool SkipBlankSpace(std::FILE* file) {
+  int c;
+  do {
+    c = std::getc(file);
+  } while (c != EOF && std::isspace(c));
+  if (c == EOF) return false;
+  std::ungetc(c, file);
+  return true;
+}
+
+bool NextCharIs(std::FILE* file, int expected) {
+  const int c = std::getc(file);
+  if (c != EOF) std::ungetc(c, file);
+  return c == expected;
+}
+
+// Whatever follows the result token on its line, however long, belongs to no game.
+void SkipRestOfLine(std::FILE* file) {
+  int c;
+  do {
+    c = std::getc(file);
+  } while (c != EOF && c != '\n');
+}
+
+void ReadPgnTags(std::FILE* file) {
+  char tag[1024];
+  while (NextCharIs(file, '[') && ReadNextPgnTag(file, tag)) SetPgnTagValueByName(&pgn_game_info, tag, tag + 512);
+}
+
+// Reads one game, playing every move to prove it legal; returns the plies stored.
+i32 ReadBookGame(std::FILE* file, bool is_pgn, Move* stored, i32 room, const char* input_path) {
+  NewGameState();
+  NewRepresentation();
+  pgn_game_info = PgnGameInfo{};
+  if (is_pgn) ReadPgnTags(file);
+  char token[512];
+  i32 n = 0;
+  while (ReadNextPgnMove(file, token, sizeof token)) {
+    Move move;
+    if (!ParseMove(token, &move)) FatalFileError("illegal move", token);
+    // The key history has room for one game of this length; longer ones are no chess
+    // anybody would learn an opening from.
+    if (game_state.ply_count >= MAX_GAME_PLIES) FatalFileError("game too long", input_path);
+    MakeForceMove(&move);
+    if (n < room) stored[n++] = move;
+  }
+  SkipRestOfLine(file);
+  return n;
+}
+
+void ShowProgress(i64 games, bool done) {
+  std::fprintf(stderr, "\r%lld games read", static_cast<long long>(games));
+  if (done) std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+// ---- listing ----
+
+void ListBookNode(std::FILE* listing, const MoveTrieNode* node) {
+  move_list[move_count++] = node->move;
+  if (node->child_count < 1) {
+    WritePgnMoveList(listing, move_list + 1, move_count - 1, true, 1, 1024, "*");
+    std::fputc('\n', listing);
+  } else {
+    for (const MoveTrieNode* c = node->first_child; c != nullptr; c = c->next_sibling) ListBookNode(listing, c);
+  }
+  --move_count;
+}
+
+// Appends text when it fits whole: the help stays a list of complete lines.
+void AppendLine(char* text, size_t size, const char* line) {
+  const size_t used = std::strlen(text);
+  const size_t n = std::strlen(line);
+  if (used + n < size) std::memcpy(text + used, line, n + 1);
+}
+
+}  // namespace
+
+void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count) {
+  RequireFile(input_path);
+  std::FILE* input = std::fopen(input_path, "r");
+  if (input == nullptr) FatalFileError("cannot open file", input_path);
+  MoveTrieNode root{};
+  root.move.from = -1;
+  root.count = UNCOUNTED;
+  InitMoveTrie(&root);
+  static Move stored[MAX_BOOK_PLIES];
+  const i32 room = max_plies < 0 ? 0 : max_plies > MAX_BOOK_PLIES ? MAX_BOOK_PLIES : max_plies;
+  const bool show_progress = isatty(2) != 0;
+  i64 games = 0;
+  while (SkipBlankSpace(input)) {
+    const i32 n = ReadBookGame(input, is_pgn, stored, room, input_path);
+    InsertIntoMoveTrie(&root, stored, n, is_pgn);
+    ++games;
+    if (show_progress && games % 1000 == 0) ShowProgress(games, false);
+  }
+  std::fclose(input);
+  if (show_progress) ShowProgress(games, true);
+  WriteMoveTrie(&root, book_path, min_count);
+  FreeMoveTrie(&root);
+}
+
+void ShowBook(const char* book_path, const char* listing_path) {
+  engine_state.use_san = 1;
+  MoveTrieNode root{};
+  ReadMoveTrie(&root, book_path);
+  NewGameState();
+  NewRepresentation();
+  if (!IsPlayableTrie(&root, nullptr)) FatalFileError("damaged book file", book_path);
+  move_count = 0;
+  std::FILE* listing = std::fopen(listing_path, "w");
+  if (listing == nullptr) FatalFileError("cannot create file", listing_path);
+  ListBookNode(listing, &root);
+  const bool failed = std::ferror(listing) != 0;
+  if (std::fclose(listing) != 0 || failed) FatalFileError("cannot write file", listing_path);
+  FreeMoveTrie(&root);
+  engine_state.use_san = 0;
+}
+
+void InitializeBook(const char* path) { ReadMoveTrie(&book, path); }
+
+void FinalizeBook() {
+  FreeMoveTrie(&book);
+  InitMoveTrie(&book);
+}
+
+bool GetNextBookMove(Move* move) {
+  if (!engine_state.use_book || !book_state.in_book) return false;
+  MoveTrieNode* node = book_state.book_node;
+  if (node == nullptr || node->child_count < 1) {
+    book_state.in_book = 0;
+    return false;
+  }
+  const u32 r1 = Random15();
+  const u32 r2 = Random15();
+  const u32 r3 = Random15();
+  SeedRandom(static_cast<u32>(std::time(nullptr)) + r1 + r2 * r3);
+  i32 k = static_cast<i32>(Random15() % static_cast<u32>(node->child_count));
+  MoveTrieNode* child = node->first_child;
+  while (child != nullptr && k-- > 0) child = child->next_sibling;
+  Move legal;
+  if (child == nullptr || !FindLegalBookMove(&child->move, GameLastMove(), &legal)) {
+    book_state.in_book = 0;
+    return false;
+  }
+  *move = child->move;
+  book_state.book_node = child;
+  return true;
+}
+
+void SetNextBookMove(const Move* move) {
+  if (!engine_state.use_book || !book_state.in_book) return;
+  MoveTrieNode* child = book_state.book_node == nullptr ? nullptr : book_state.book_node->first_child;
+  while (child != nullptr && !IsEqualMove(&child->move, move)) child = child->next_sibling;
+  if (child == nullptr) {
+    book_state.in_book = 0;
+  } else {
+    book_state.book_node = child;
+  }
+}
+
+const char* WrittenBookHelp() {
+  char* text = book_help_text;
+  text[0] = '\0';
+  const MoveTrieNode* node = book_state.book_node;
+  if (!engine_state.use_book) {
+    AppendLine(text, sizeof book_help_text, " Book not available!\n");
+  } else if (book_state.in_book && node != nullptr && node->first_child != nullptr) {
+    for (const MoveTrieNode* c = node->first_child; c != nullptr; c = c->next_sibling) {
+      char line[64];
+      std::snprintf(line, sizeof line, " %s %s\n", WrittenMoveNumber(game_state.ply_count + 1), WrittenMove(&c->move));
+      AppendLine(text, sizeof book_help_text, line);
+    }
+  } else {
+    AppendLine(text, sizeof book_help_text, " Out of book!\n");
+  }
+  return text;
+}

@@ -12,9 +12,17 @@ struct MoveTrieNode {
 };
 
 inline constexpr i32 UNCOUNTED = 1000000;
+// Deepest node a book file may hold below its root: the listing's path of 512 moves keeps
+// the root's move in its first entry.
+inline constexpr i32 MAX_BOOK_PLIES = MAX_MOVES - 1;
 
 void InitMoveTrie(MoveTrieNode* node);
 void InsertIntoMoveTrie(MoveTrieNode* root, const Move* moves, i32 n, bool counted);
+// A missing, damaged or foreign file ends the program with a message naming it.
 void ReadMoveTrie(MoveTrieNode* root, const char* path);
+// A file that cannot be created or written ends the program; no partial book is left.
 void WriteMoveTrie(MoveTrieNode* root, const char* path, i32 threshold);
 void FreeMoveTrie(MoveTrieNode* node);
+// Ends the program with "Error (what): subject", subject being the file (or the move text)
+// that the book modes refuse.
+[[noreturn]] void FatalFileError(const char* what, const char* subject);
