@@ -2,6 +2,7 @@
 // layouts, rays, leaper and pawn attacks, evaluation masks, start-position sets), built once
 // by InitializeBitBoard, and the toggling of one piece in the piece sets.
 #pragma once
+#include "board/position.h"
 #include "board/types.h"
 
 inline constexpr i32 KNIGHT_X[8] = {1, 2, 2, 1, -1, -2, -2, -1};
@@ -48,4 +49,18 @@ extern u64 NEW_PIECES_ALL_A1H8[2];
 extern u64 NEW_PIECES_ALL_A8H1[2];
 
 void InitializeBitBoard();
-void TogglePieceOnBitBoard(i32 colour, i32 type, i32 square);
+
+// Flips the square in the colour's four all-pieces sets only, each with its layout's mask.
+inline void ToggleOccupancy(i32 colour, i32 square) {
+  pieces_all_rank[colour] ^= BIT_RANK[square];
+  pieces_all_file[colour] ^= BIT_FILE[square];
+  pieces_all_a1h8[colour] ^= BIT_A1H8[square];
+  pieces_all_a8h1[colour] ^= BIT_A8H1[square];
+}
+
+// Flips the square in pieces_by_type and the four all-pieces sets; the board, keys, counts
+// and sums stay as they are, so a capture can be tried on the sets and taken back.
+inline void TogglePieceOnBitBoard(i32 colour, i32 type, i32 square) {
+  pieces_by_type[colour][type] ^= BIT_RANK[square];
+  ToggleOccupancy(colour, square);
+}

@@ -1,9 +1,218 @@
 #include "board/generate.h"
-#include "records/enforce.h"
 
-void GenerateCaptures(Move* list, i32* count, const Move* last_move) { NotBuilt(__func__); }
-void GenerateNonCaptures(Move* list, i32* count) { NotBuilt(__func__); }
-void GenerateAllMoves(Move* list, i32* count, const Move* last_move) { NotBuilt(__func__); }
-void GenerateAllLegalMoves(Move* list, i32* count, const Move* last_move) { NotBuilt(__func__); }
-bool HaveKingCaptures() { NotBuilt(__func__); }
-bool PreventedCastle(i32 square) { NotBuilt(__func__); }
+#include "board/bits.h"
+#include "board/makemove.h"
+
+namespace {
+
+constexpr bool IsLastRank(i32 square) { return static_cast<u32>(square - 8) >= 48u; }
+
+inline Move* Add(Move* out, i32 from, i32 to, u8 piece, u8 captured, u8 new_piece) {
+  *out = Move{from, to, piece, captured, new_piece, 0, 0, {0, 0, 0}, 0, 0, 0, 0};
+  return out + 1;
+}
+
+// A pawn arriving on the last rank becomes, in this order, a queen, a rook, a bishop or a knight.
+inline Move* AddPawnMove(Move* out, i32 from, i32 to, u8 piece, u8 captured) {
+  if (!IsLastRank(to)) return Add(out, from, to, piece, captured, piece | MOVED_FLAG);
+  const u8 colour = piece & COLOR_MASK;
+  out = Add(out, from, to, piece, captured, colour | MOVED_FLAG | QUEEN);
+  out = Add(out, from, to, piece, captured, colour | MOVED_FLAG | ROOK);
+  out = Add(out, from, to, piece, captured, colour | MOVED_FLAG | BISHOP);
+  return Add(out, from, to, piece, captured, colour | MOVED_FLAG | KNIGHT);
+}
+
+inline Move* AddCapturesFrom(Move* out, u64 attackers, i32 to, u8 victim) {
+  for (; attackers; attackers &= attackers - 1) {
+    const i32 from = FirstBitNumber(attackers);
+    out = Add(out, from, to, position[from], victim, position[from] | MOVED_FLAG);
+  }
+  return out;
+}
+
+// Cheapest attacker first: pawns, knights, bishops, rooks, queens, the king.
+inline Move* AddCapturesOn(Move* out, i32 to, const u64* own, i32 opp) {
+  const u8 victim = position[to];
+  for (u64 pawns = own[PAWN] & ATTACKS_PAWN[opp][to]; pawns; pawns &= pawns - 1) {
+    const i32 from = FirstBitNumber(pawns);
+    out = AddPawnMove(out, from, to, position[from], victim);
+  }
+  out = AddCapturesFrom(out, own[KNIGHT] & ATTACKS_KNIGHT[to], to, victim);
+  const u64 diagonal = (own[BISHOP] | own[QUEEN]) ? BishopAttacks(to) : 0;
+  const u64 straight = (own[ROOK] | own[QUEEN]) ? RookAttacks(to) : 0;
+  out = AddCapturesFrom(out, own[BISHOP] & diagonal, to, victim);
+  out = AddCapturesFrom(out, own[ROOK] & straight, to, victim);
+  out = AddCapturesFrom(out, own[QUEEN] & (diagonal | straight), to, victim);
+  const u64 king = own[KING] & ATTACKS_KING[to];
+  if (king) out = AddCapturesFrom(out, king & -king, to, victim);
+  return out;
+}
+
+inline Move* AddEnPassant(Move* out, const Move* last_move, i32 side, const u64* own) {
+  const i32 rank_change = RankOf(last_move->from) - RankOf(last_move->to);
+  if (TypeOf(last_move->new_piece) != PAWN || (rank_change != 2 && rank_change != -2)) return out;
+  const i32 victim_square = last_move->to;
+  const i32 to = victim_square + (side == WHITE ? 8 : -8);
+  for (u64 pawns = own[PAWN] & ATTACKS_ENPASSANT[victim_square]; pawns; pawns &= pawns - 1) {
+    const i32 from = FirstBitNumber(pawns);
+    *out++ = Move{from, to, position[from], 0, position[from], 1, 0, {0, 0, 0}, victim_square, position[victim_square], 0, 0};
+  }
+  return out;
+}
+
+// Destinations most advanced first: downwards for white, upwards for black.
+template <i32 side>
+inline i32 NextDestination(u64 targets) {
+  if constexpr (side == WHITE)
+    return LastBitNumber(targets);
+  else
+    return FirstBitNumber(targets);
+}
+
+template <i32 side>
+inline Move* AddQuietMoves(Move* out, i32 from, u64 targets) {
+  const u8 piece = position[from];
+  while (targets) {
+    const i32 to = NextDestination<side>(targets);
+    targets ^= BIT_RANK[to];
+    out = Add(out, from, to, piece, EMPTY, piece | MOVED_FLAG);
+  }
+  return out;
+}
+
+inline Move* AddCastle(Move* out, i32 king, i32 to, i32 rook_from, i32 rook_to) {
+  *out = Move{king, to, position[king], 0, static_cast<u8>(position[king] | MOVED_FLAG), 0, 1, {0, 0, 0}, 0, 0, rook_from, rook_to};
+  return out + 1;
+}
+
+constexpr bool IsUnmoved(u8 piece, u8 type) { return (piece & (TYPE_MASK | MOVED_FLAG)) == type; }
+
+template <i32 side>
+inline Move* AddCastles(Move* out) {
+  constexpr i32 k = side == WHITE ? 4 : 60;
+  if (!IsUnmoved(position[k], KING)) return out;
+  if (position[k + 1] == EMPTY && position[k + 2] == EMPTY && IsUnmoved(position[k + 3], ROOK) &&
+      !PreventedCastle(k) && !PreventedCastle(k + 1) && !PreventedCastle(k + 2))
+    out = AddCastle(out, k, k + 2, k + 3, k + 1);
+  // b1 (b8) only has to be empty: the king never crosses it.
+  if (position[k - 1] == EMPTY && position[k - 2] == EMPTY && position[k - 3] == EMPTY && IsUnmoved(position[k - 4], ROOK) &&
+      !PreventedCastle(k) && !PreventedCastle(k - 1) && !PreventedCastle(k - 2))
+    out = AddCastle(out, k, k - 2, k - 4, k - 1);
+  return out;
+}
+
+template <i32 side>
+Move* AddNonCaptures(Move* out) {
+  const u64* own = pieces_by_type[side];
+  const u64 empty = ~(pieces_all_rank[WHITE] | pieces_all_rank[BLACK]);
+  out = AddCastles<side>(out);
+  for (u64 set = own[KNIGHT]; set; set &= set - 1) {
+    const i32 from = FirstBitNumber(set);
+    out = AddQuietMoves<side>(out, from, ATTACKS_KNIGHT[from] & empty);
+  }
+  for (u64 set = own[BISHOP]; set; set &= set - 1) {
+    const i32 from = FirstBitNumber(set);
+    out = AddQuietMoves<side>(out, from, BishopAttacks(from) & empty);
+  }
+  for (u64 set = own[ROOK]; set; set &= set - 1) {
+    const i32 from = FirstBitNumber(set);
+    out = AddQuietMoves<side>(out, from, RookAttacks(from) & empty);
+  }
+  for (u64 set = own[QUEEN]; set; set &= set - 1) {
+    const i32 from = FirstBitNumber(set);
+    out = AddQuietMoves<side>(out, from, (BishopAttacks(from) | RookAttacks(from)) & empty);
+  }
+  const i32 king = FirstBitNumber(own[KING]);
+  out = AddQuietMoves<side>(out, king, ATTACKS_KING[king] & empty);
+  constexpr i32 step = side == WHITE ? 8 : -8;
+  for (u64 set = own[PAWN]; set; set &= set - 1) {
+    const i32 from = FirstBitNumber(set);
+    const u8 piece = position[from];
+    const i32 to = from + step;
+    if (position[to] != EMPTY) continue;  // a blocked single step forbids the double step too
+    out = AddPawnMove(out, from, to, piece, EMPTY);
+    if (!(piece & MOVED_FLAG) && position[to + step] == EMPTY) out = Add(out, from, to + step, piece, EMPTY, piece | MOVED_FLAG);
+  }
+  return out;
+}
+
+// Squares of the side's pieces that could be pinned against its king on square king: those on
+// a line from the king that an enemy slider of the matching kind stands on.
+u64 PinLines(i32 king, i32 opp) {
+  const u64 straight = pieces_by_type[opp][ROOK] | pieces_by_type[opp][QUEEN];
+  const u64 diagonal = pieces_by_type[opp][BISHOP] | pieces_by_type[opp][QUEEN];
+  const u64* const straight_rays[4] = {PLUS_1, MINUS_1, PLUS_8, MINUS_8};
+  const u64* const diagonal_rays[4] = {PLUS_7, MINUS_7, PLUS_9, MINUS_9};
+  u64 lines = 0;
+  for (const u64* ray : straight_rays)
+    if (ray[king] & straight) lines |= ray[king];
+  for (const u64* ray : diagonal_rays)
+    if (ray[king] & diagonal) lines |= ray[king];
+  return lines;
+}
+
+}  // namespace
+
+void GenerateCaptures(Move* list, i32* count, const Move* last_move) {
+  const i32 side = side_to_move, opp = side ^ 1;
+  const u64* own = pieces_by_type[side];
+  Move* out = list;
+  for (i32 v = 0; v < 6; ++v) {
+    for (u64 targets = pieces_by_type[opp][PIECES_TO_CAPTURE[v]]; targets; targets &= targets - 1)
+      out = AddCapturesOn(out, FirstBitNumber(targets), own, opp);
+    if (v == 0 && out != list) break;  // the king can be taken: nothing else matters
+  }
+  if (last_move) out = AddEnPassant(out, last_move, side, own);
+  *count = static_cast<i32>(out - list);
+}
+
+void GenerateNonCaptures(Move* list, i32* count) {
+  Move* out = side_to_move == WHITE ? AddNonCaptures<WHITE>(list) : AddNonCaptures<BLACK>(list);
+  *count = static_cast<i32>(out - list);
+}
+
+void GenerateAllMoves(Move* list, i32* count, const Move* last_move) {
+  i32 captures = 0, quiet = 0;
+  GenerateCaptures(list, &captures, last_move);
+  GenerateNonCaptures(list + captures, &quiet);
+  *count = captures + quiet;
+}
+
+// Outside check, a move of a piece that stands on no line from its king to an enemy slider
+// cannot expose the king; only king moves, en passant and such possible pins need the test.
+void GenerateAllLegalMoves(Move* list, i32* count, const Move* last_move) {
+  i32 n = 0;
+  GenerateAllMoves(list, &n, last_move);
+  const i32 side = side_to_move, opp = side ^ 1;
+  const i32 king = FirstBitNumber(pieces_by_type[side][KING]);
+  const u64 suspects = IsSquareAttackedBy(king, opp) ? ~0ULL : PinLines(king, opp) | BIT_RANK[king];
+  i32 kept = 0;
+  for (i32 i = 0; i < n; ++i) {
+    const Move* m = &list[i];
+    if ((!(suspects & BIT_RANK[m->from]) && !m->en_passant) || IsLegalMove(m)) list[kept++] = *m;
+  }
+  *count = kept;
+}
+
+bool HaveKingCaptures() {
+  const i32 opp = side_to_move ^ 1;
+  return IsSquareAttackedBy(FirstBitNumber(pieces_by_type[opp][KING]), side_to_move);
+}
+
+// A complete attack test; the castling squares lie on the back rank, where it is cheap.
+bool PreventedCastle(i32 square) { return IsSquareAttackedBy(square, side_to_move ^ 1); }
+
+u64 Perft(i32 depth, const Move* last_move) {
+  if (depth <= 0) return 1;
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllLegalMoves(list, &n, last_move);
+  if (depth == 1) return static_cast<u64>(n);
+  u64 total = 0;
+  for (i32 i = 0; i < n; ++i) {
+    MakeMove(&list[i]);
+    total += Perft(depth - 1, &list[i]);
+    UnMakeMove(&list[i]);
+  }
+  return total;
+}

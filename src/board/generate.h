@@ -21,9 +21,21 @@ inline u64 BishopAttacks(i32 square) {
          MOVES_A8H1[square][(b >> DIAG_SHIFT_A8H1[square]) & DIAG_MASK_A8H1[square]];
 }
 
+// Is the square attacked by a piece of the colour, with the occupancy the sets show now?
+inline bool IsSquareAttackedBy(i32 square, i32 colour) {
+  const u64* by = pieces_by_type[colour];
+  return (ATTACKS_KNIGHT[square] & by[KNIGHT]) || (ATTACKS_PAWN[colour ^ 1][square] & by[PAWN]) ||
+         (ATTACKS_KING[square] & by[KING]) || (BishopAttacks(square) & (by[BISHOP] | by[QUEEN])) ||
+         (RookAttacks(square) & (by[ROOK] | by[QUEEN]));
+}
+
 void GenerateCaptures(Move* list, i32* count, const Move* last_move);
 void GenerateNonCaptures(Move* list, i32* count);
 void GenerateAllMoves(Move* list, i32* count, const Move* last_move);
 void GenerateAllLegalMoves(Move* list, i32* count, const Move* last_move);
 bool HaveKingCaptures();
 bool PreventedCastle(i32 square);
+
+// Number of legal move sequences of the given depth from the current position (perft), the
+// last ply counted without being made; last_move as for GenerateCaptures.
+u64 Perft(i32 depth, const Move* last_move);

@@ -1,8 +1,17 @@
 #include "board/zobrist.h"
-#include "records/enforce.h"
+
+#include "board/utility.h"
 
 u64 ZOBRIST_KEY_GLOBAL[16][64];
 u64 ZOBRIST_KEY_CASTLE[4];
 u64 ZOBRIST_KEY_ENPASSANT[64];
 u64 ZOBRIST_KEY_SIDE_SWITCH;
-void InitializeZobristKeys() { NotBuilt(__func__); }
+
+// The draw order is fixed so that the keys are the same in every run.
+void InitializeZobristKeys() {
+  for (auto& row : ZOBRIST_KEY_GLOBAL)
+    for (u64& key : row) key = RandomU64();
+  for (u64& key : ZOBRIST_KEY_CASTLE) key = RandomU64();
+  for (u64& key : ZOBRIST_KEY_ENPASSANT) key = RandomU64();
+  ZOBRIST_KEY_SIDE_SWITCH = RandomU64();
+}

@@ -1,6 +1,323 @@
 #include "records/setboard.h"
-#include "records/enforce.h"
 
-bool SetBoardFen(const char* text) { NotBuilt(__func__); }
-const char* GetBoardFen() { NotBuilt(__func__); }
-void WriteFenBoard() { NotBuilt(__func__); }
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "board/bits.h"
+#include "board/generate.h"
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "book/book.h"
+#include "engine/engine.h"
+#include "records/notation.h"
+#include "records/portable.h"
+#include "search/evaluate.h"
+
+namespace {
+
+// Castling rights in the order of their keys: white king side, white queen side, black ...
+constexpr u8 CASTLE_RIGHT[4] = {1, 2, 4, 8};
+
+struct Fen {
+  u8 board[64];
+  i32 side;
+  u8 rights;        // CASTLE_RIGHT bits that the field names and the board allows
+  i32 en_passant;   // square passed over by the last double step, or -1
+  i32 halfmove_clock;
+  i32 fullmove_number;
+};
+
+// Everything SetBoardFen overwrites in the position, so that a refused text can be undone.
+struct PositionCopy {
+  u8 board[64];
+  i32 side;
+  u64 by_type[2][8];
+  u64 rank[2], file[2], a1h8[2], a8h1[2];
+  i32 on_board[2], weight[2], square_sum[2];
+  u64 key, xor_key;
+  i32 ply;
+};
+
+enum class Field { kMissing, kRead, kTooLong };
+
+// Splits off the next blank-separated word, which must fit into size - 1 characters.
+Field NextField(const char** text, char* field, std::size_t size) {
+  const char* p = *text;
+  while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  std::size_t n = 0;
+  while (p[n] != '\0' && !std::isspace(static_cast<unsigned char>(p[n]))) ++n;
+  if (n == 0) return Field::kMissing;
+  if (n >= size) return Field::kTooLong;
+  std::memcpy(field, p, n);
+  field[n] = '\0';
+  *text = p + n;
+  return Field::kRead;
+}
+
+bool ParseCount(const char* field, i32* value) {
+  i32 v = 0;
+  for (const char* p = field; *p; ++p) {
+    if (!std::isdigit(static_cast<unsigned char>(*p)) || v > 100000) return false;
+    v = 10 * v + (*p - '0');
+  }
+  *value = v;
+  return true;
+}
+
+// Exactly eight ranks of exactly eight squares, known piece letters, no pawn on a back rank,
+// one king of each colour.
+bool ParsePlacement(const char* field, u8* board) {
+  std::memset(board, 0, 64);
+  i32 rank = 7, file = 0, kings[2] = {0, 0};
+  for (const char* p = field; *p; ++p) {
+    const char c = *p;
+    if (c == '/') {
+      if (file != 8 || rank == 0) return false;
+      --rank;
+      file = 0;
+    } else if (c >= '1' && c <= '8') {
+      file += c - '0';
+      if (file > 8) return false;
+    } else {
+      const i32 type = std::isalpha(static_cast<unsigned char>(c)) ? PieceByChar(c) : 0;
+      if (type == EMPTY || file >= 8) return false;
+      if (type == PAWN && (rank == 0 || rank == 7)) return false;
+      const bool white = std::isupper(static_cast<unsigned char>(c));
+      const i32 square = 8 * rank + file;
+      u8 piece = static_cast<u8>(type | (white ? WHITE_BIT : BLACK_BIT) | MOVED_FLAG);
+      if (type == PAWN && rank == (white ? 1 : 6)) piece &= ~MOVED_FLAG;  // may still advance two squares
+      if (type == KING) ++kings[white ? WHITE : BLACK];
+      board[square] = piece;
+      ++file;
+    }
+  }
+  return rank == 0 && file == 8 && kings[WHITE] == 1 && kings[BLACK] == 1;
+}
+
+// A right counts only when its own king and rook stand on their start squares; any other
+// letter or a right named twice changes nothing.
+u8 ParseCastling(const char* field, u8* board) {
+  u8 rights = 0;
+  for (const char* p = field; *p; ++p) {
+    i32 right;
+    switch (*p) {
+      case 'K': right = 0; break;
+      case 'Q': right = 1; break;
+      case 'k': right = 2; break;
+      case 'q': right = 3; break;
+      default: continue;
+    }
+    const i32 colour = right / 2;
+    const u8 colour_bit = colour == WHITE ? WHITE_BIT : BLACK_BIT;
+    const i32 king = colour == WHITE ? 4 : 60;
+    const i32 rook = right % 2 == 0 ? king + 3 : king - 4;
+    if ((board[king] & ~MOVED_FLAG) != (colour_bit | KING) || (board[rook] & ~MOVED_FLAG) != (colour_bit | ROOK)) continue;
+    board[king] &= ~MOVED_FLAG;
+    board[rook] &= ~MOVED_FLAG;
+    rights |= CASTLE_RIGHT[right];
+  }
+  return rights;
+}
+
+// The square passed over must belong to the side that just moved, with its pawn on the far
+// side of it and both the square and the pawn's origin empty.
+bool ParseEnPassant(const char* field, const Fen& fen, i32* square) {
+  *square = -1;
+  if (std::strcmp(field, "-") == 0) return true;
+  if (std::strlen(field) != 2 || field[0] < 'a' || field[0] > 'h') return false;
+  const i32 rank = field[1] - '1';
+  const bool white_stepped = rank == 2;
+  if (rank != (fen.side == BLACK ? 2 : 5)) return false;
+  const i32 passed = 8 * rank + (field[0] - 'a');
+  const i32 arrived = passed + (white_stepped ? 8 : -8);
+  const i32 left = passed - (white_stepped ? 8 : -8);
+  const u8 pawn = static_cast<u8>((white_stepped ? WHITE_BIT : BLACK_BIT) | PAWN | MOVED_FLAG);
+  if (fen.board[arrived] != pawn || fen.board[passed] != EMPTY || fen.board[left] != EMPTY) return false;
+  *square = passed;
+  return true;
+}
+
+// Missing fields at the end: no castling, no en passant, clock 0, move 1.
+bool ParseFen(const char* text, Fen* fen) {
+  char placement[96], side[2], castling[8] = "-", en_passant[3] = "-", clock[8] = "0", number[8] = "1";
+  char* const optional[4] = {castling, en_passant, clock, number};
+  constexpr std::size_t OPTIONAL_SIZE[4] = {8, 3, 8, 8};
+  const char* p = text;
+  if (NextField(&p, placement, sizeof placement) != Field::kRead || !ParsePlacement(placement, fen->board)) return false;
+  if (NextField(&p, side, sizeof side) != Field::kRead || (side[0] != 'w' && side[0] != 'b')) return false;
+  fen->side = side[0] == 'w' ? WHITE : BLACK;
+  for (i32 i = 0; i < 4; ++i) {
+    const Field field = NextField(&p, optional[i], OPTIONAL_SIZE[i]);
+    if (field == Field::kTooLong) return false;
+    if (field == Field::kMissing) break;
+  }
+  fen->rights = ParseCastling(castling, fen->board);
+  if (!ParseEnPassant(en_passant, *fen, &fen->en_passant)) return false;
+  if (!ParseCount(clock, &fen->halfmove_clock) || !ParseCount(number, &fen->fullmove_number)) return false;
+  if (fen->fullmove_number < 1) fen->fullmove_number = 1;
+  return true;
+}
+
+void SavePosition(PositionCopy* copy) {
+  std::memcpy(copy->board, position, 64);
+  copy->side = side_to_move;
+  std::memcpy(copy->by_type, pieces_by_type, sizeof pieces_by_type);
+  for (i32 c = 0; c < 2; ++c) {
+    copy->rank[c] = pieces_all_rank[c];
+    copy->file[c] = pieces_all_file[c];
+    copy->a1h8[c] = pieces_all_a1h8[c];
+    copy->a8h1[c] = pieces_all_a8h1[c];
+    copy->on_board[c] = pieces_on_board[c];
+    copy->weight[c] = piece_weight_eval[c];
+    copy->square_sum[c] = piece_square_eval[c];
+  }
+  copy->key = zobrist_key;
+  copy->xor_key = zobrist_xor;
+  copy->ply = zobrist_ply_number;
+}
+
+void RestorePosition(const PositionCopy& copy) {
+  std::memcpy(position, copy.board, 64);
+  side_to_move = copy.side;
+  std::memcpy(pieces_by_type, copy.by_type, sizeof pieces_by_type);
+  for (i32 c = 0; c < 2; ++c) {
+    pieces_all_rank[c] = copy.rank[c];
+    pieces_all_file[c] = copy.file[c];
+    pieces_all_a1h8[c] = copy.a1h8[c];
+    pieces_all_a8h1[c] = copy.a8h1[c];
+    pieces_on_board[c] = copy.on_board[c];
+    piece_weight_eval[c] = copy.weight[c];
+    piece_square_eval[c] = copy.square_sum[c];
+  }
+  zobrist_key = copy.key;
+  zobrist_xor = copy.xor_key;
+  zobrist_ply_number = copy.ply;
+}
+
+void PutPieces(const Fen& fen) {
+  std::memset(pieces_by_type, 0, sizeof pieces_by_type);
+  for (i32 c = 0; c < 2; ++c) {
+    pieces_all_rank[c] = pieces_all_file[c] = pieces_all_a1h8[c] = pieces_all_a8h1[c] = 0;
+    pieces_on_board[c] = piece_weight_eval[c] = piece_square_eval[c] = 0;
+  }
+  zobrist_key = 0;
+  zobrist_xor = 0;
+  zobrist_ply_number = 0;
+  for (i32 s = 0; s < 64; ++s) {
+    const u8 piece = fen.board[s];
+    position[s] = piece;
+    if (piece == EMPTY) continue;
+    const i32 type = TypeOf(piece), colour = ColorOf(piece);
+    TogglePieceOnBitBoard(colour, type, s);
+    zobrist_key ^= ZOBRIST_KEY_GLOBAL[type + 8 * colour][s];
+    if (type != PAWN) ++pieces_on_board[colour];
+    if (type == KING) continue;
+    piece_weight_eval[colour] += PIECE_WEIGHT[type];
+    piece_square_eval[colour] += PIECE_SQUARE_EVAL[type + 8 * colour][s];
+  }
+  side_to_move = fen.side;
+  if (fen.side == BLACK) zobrist_key ^= ZOBRIST_KEY_SIDE_SWITCH;
+  for (i32 right = 0; right < 4; ++right)
+    if (fen.rights & CASTLE_RIGHT[right]) zobrist_key ^= ZOBRIST_KEY_CASTLE[right];
+}
+
+// The double step that the en-passant field tells of, as the game would have played it.
+Move DoubleStep(i32 passed) {
+  const bool white_stepped = RankOf(passed) == 2;
+  Move m{};
+  m.from = passed - (white_stepped ? 8 : -8);
+  m.to = passed + (white_stepped ? 8 : -8);
+  m.piece = PAWN;
+  m.new_piece = PAWN;
+  return m;
+}
+
+char fen_buffer[256];
+
+}  // namespace
+
+bool SetBoardFen(const char* text) {
+  Fen fen;
+  if (std::strlen(text) >= sizeof pgn_game_info.set_up_fen || !ParseFen(text, &fen)) return false;
+  PositionCopy previous;
+  SavePosition(&previous);
+  PutPieces(fen);
+  if (HaveKingCaptures()) {  // the side that has just moved left its king en prise
+    RestorePosition(previous);
+    return false;
+  }
+  game_state.no_last_move = 1;
+  game_state.last_move.from = -1;
+  if (fen.en_passant >= 0) {
+    const Move step = DoubleStep(fen.en_passant);
+    game_state.no_last_move = 0;
+    game_state.last_move = step;
+    side_to_move ^= 1;
+    if (IsEnPassantEnablingMove(&step)) {
+      zobrist_xor = ZOBRIST_KEY_ENPASSANT[fen.en_passant];
+      zobrist_key ^= zobrist_xor;
+    }
+    side_to_move ^= 1;
+  }
+  game_state.halfmove_clock = fen.halfmove_clock;
+  pgn_game_info.is_set_up = 1;
+  std::strcpy(pgn_game_info.set_up_fen, text);
+  pgn_game_info.first_ply = (fen.side == BLACK ? 1 : 0) - 1 + 2 * fen.fullmove_number;
+  book_state.in_book = 0;
+  std::memcpy(state_history.positions[0], position, 64);
+  state_history.game_states[0] = game_state;
+  state_history.book_states[0] = book_state;
+  zobrist_keys[0] = zobrist_key;
+  zobrist_xors[0] = zobrist_xor;
+  return true;
+}
+
+const char* GetBoardFen() {
+  char* out = fen_buffer;
+  for (i32 rank = 7; rank >= 0; --rank) {
+    i32 run = 0;
+    for (i32 file = 0; file < 8; ++file) {
+      const u8 piece = position[8 * rank + file];
+      if (piece == EMPTY) {
+        ++run;
+        continue;
+      }
+      if (run > 0) *out++ = static_cast<char>('0' + run);
+      run = 0;
+      const char letter = CharByPiece(TypeOf(piece));
+      *out++ = ColorOf(piece) == BLACK ? static_cast<char>(std::tolower(static_cast<unsigned char>(letter))) : letter;
+    }
+    if (run > 0) *out++ = static_cast<char>('0' + run);
+    if (rank > 0) *out++ = '/';
+  }
+  *out++ = ' ';
+  *out++ = side_to_move == WHITE ? 'w' : 'b';
+  *out++ = ' ';
+  const auto unmoved = [](i32 square, u8 type) { return (position[square] & (TYPE_MASK | MOVED_FLAG)) == type; };
+  char* castling = out;
+  if (unmoved(4, KING) && unmoved(7, ROOK)) *out++ = 'K';
+  if (unmoved(4, KING) && unmoved(0, ROOK)) *out++ = 'Q';
+  if (unmoved(60, KING) && unmoved(63, ROOK)) *out++ = 'k';
+  if (unmoved(60, KING) && unmoved(56, ROOK)) *out++ = 'q';
+  if (out == castling) *out++ = '-';
+  *out++ = ' ';
+  const Move& last = game_state.last_move;
+  const i32 rank_change = RankOf(last.to) - RankOf(last.from);
+  if (!game_state.no_last_move && IsPawnPushMove(&last) && (rank_change == 2 || rank_change == -2)) {
+    *out++ = static_cast<char>('a' + FileOf(last.from));
+    *out++ = static_cast<char>('1' + (RankOf(last.from) + RankOf(last.to)) / 2);
+  } else {
+    *out++ = '-';
+  }
+  const i32 fullmove = (game_state.ply_count + pgn_game_info.first_ply - 1) / 2 + 1;
+  std::snprintf(out, sizeof fen_buffer - static_cast<std::size_t>(out - fen_buffer), " %d %d", game_state.halfmove_clock, fullmove);
+  return fen_buffer;
+}
+
+void WriteFenBoard() {
+  std::FILE* file = std::fopen("GameLog.fen", "a");
+  if (file == nullptr) return;
+  std::fprintf(file, "%s\n", GetBoardFen());
+  std::fclose(file);
+}
