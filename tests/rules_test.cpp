@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "board/finish.h"
 #include "board/position.h"
 #include "records/notation.h"
+#include "support/engine_process.h"
 #include "support/engine_setup.h"
 
 namespace {
@@ -166,6 +168,29 @@ TEST(RulesTest, MateScoreBounds) {
   EXPECT_FALSE(IsPositiveMateEval(-998000));
   EXPECT_TRUE(IsNegativeMateEval(-998000));
   EXPECT_FALSE(IsNegativeMateEval(998000));
+}
+
+// The whole road through the real binary: the result lines reach the interface, and a move
+// that would expose the mover's king is refused in every notation.
+TEST(RulesTest, RealEngineAnnouncesResultsAndRefusesSelfCheck) {
+  const std::string input =
+      "xboard\nprotover 2\nnew\nforce\n"
+      "usermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\n"
+      "usermove Nf3\nusermove Nf6\nusermove Ng1\nusermove Ng8\n"
+      "new\nforce\nusermove f3\nusermove e5\nusermove g4\nusermove Qh4#\n"
+      "setboard 4k3/8/8/8/7b/8/5P2/4K3 w - - 0 1\n"
+      "usermove f2f3\nusermove f3\nusermove Pf4\nusermove Kd1\n"
+      "setboard 8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1\nusermove bxc6\nusermove Ka4\nquit\n";
+  const std::string dir = MakeTempDir();
+  const RunResult r = RunProgram({OLVENIR_BINARY, "--no-book"}, input, dir);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string expected =
+      "1/2-1/2 {Threefold repetition}\n0-1 {Black mates}\n"
+      "Illegal move: f2f3\nIllegal move: f3\nIllegal move: Pf4\nIllegal move: bxc6\n";
+  const std::string::size_type start = r.out.find("feature done=1\n");
+  ASSERT_NE(start, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(start + std::strlen("feature done=1\n")), expected);
 }
 
 }  // namespace
