@@ -1,13 +1,18 @@
 #include "records/enforce.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 bool FileExists(const char* path) {
   std::FILE* file = std::fopen(path, "r");
   if (file == nullptr) return false;
+  // A directory opens for reading here, yet nothing can be read from it.
+  struct stat info {};
+  const bool readable = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
   std::fclose(file);
-  return true;
+  return readable;
 }
 
 void RequireFile(const char* path) {
