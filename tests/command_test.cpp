@@ -189,6 +189,16 @@ TEST(CommandLoopTest, EndOfInputQuitsCleanly) {
   }
 }
 
+TEST(CommandLoopTest, EndOfInputWhileThinkingOrPausedQuitsCleanly) {
+  // The search's look finds the closed pipe, and so does the read that waits after "pause".
+  for (const std::string input : {"new\ngo\n", "new\nanalyze\n", "new\ngo\npause\n", "new\nanalyze\npause\n"}) {
+    const RunResult r = RunEngine({"--hash-size=1"}, input);
+    SKIP_IF_NOT_BUILT(r);
+    EXPECT_EQ(r.status, 0) << input;
+    EXPECT_EQ(r.err, "") << input;
+  }
+}
+
 TEST(CommandLoopTest, SurvivesLinesLongerThanItsBuffer) {
   const std::string line(20000, 'x');
   const RunResult r = RunEngine({"--hash-size=1"}, line + "\nquit\n");
