@@ -15,6 +15,7 @@
 #include "records/notation.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
+#include "support/records_files.h"
 
 namespace {
 
@@ -55,6 +56,57 @@ std::vector<std::string> Words(const std::string& text) {
     words.push_back(word);
   }
   return words;
+}
+
+// The moves of a game from fen (the start when empty), read and played as the protocol plays
+// them; the board is set back to the game's start afterwards.
+std::vector<Move> GameMoves(const char* fen, const std::vector<const char*>& texts) {
+  std::vector<Move> moves;
+  if (!SetUpPosition(fen)) {
+    ADD_FAILURE() << "refused: " << fen;
+    return moves;
+  }
+  for (const char* text : texts) {
+    Move move;
+    if (!ParseMove(text, &move)) {
+      ADD_FAILURE() << "no move: " << text;
+      break;
+    }
+    MakeForceMove(&move);
+    moves.push_back(move);
+  }
+  SetUpPosition(fen);
+  return moves;
+}
+
+std::string MoveListText(const std::vector<Move>& moves, i32 first_ply, const char* closing, i32 n = -1) {
+  return WrittenText([&](std::FILE* f) {
+    WritePgnMoveList(f, moves.data(), n < 0 ? static_cast<i32>(moves.size()) : n, true, first_ply, 80, closing);
+  });
+}
+
+// The board, its key and the game state, to show that a writer left them as it found them.
+struct Snapshot {
+  u8 board[64];
+  i32 side;
+  u64 key;
+  i32 ply_number;
+  GameState game;
+};
+
+Snapshot TakeSnapshot() {
+  Snapshot s;
+  std::memcpy(s.board, position, sizeof s.board);
+  s.side = side_to_move;
+  s.key = zobrist_key;
+  s.ply_number = zobrist_ply_number;
+  std::memcpy(&s.game, &game_state, sizeof s.game);
+  return s;
+}
+
+bool operator==(const Snapshot& a, const Snapshot& b) {
+  return std::memcmp(a.board, b.board, sizeof a.board) == 0 && a.side == b.side && a.key == b.key &&
+         a.ply_number == b.ply_number && std::memcmp(&a.game, &b.game, sizeof a.game) == 0;
 }
 
 PgnGameInfo EmptyInfo() {
@@ -287,4 +339,169 @@ TEST(PgnReadTest, OverlongTokensAreCutAndTheRestSkipped) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(guarded[i], '#');
   for (int i = 12; i < static_cast<int>(sizeof guarded); ++i) EXPECT_EQ(guarded[i], '#');
   std::fclose(file);
+}
+
+constexpr char SET_UP_FEN[] = "r3k2r/ppp2ppp/8/8/8/8/1p3PPP/R3K2R b KQkq - 0 12";
+
+TEST(PgnMoveListTest, WritesInTheSelectedNotationAndLeavesBoardAndStateAlone) {
+  const auto moves = GameMoves("", {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "O-O"});
+  const Snapshot before = TakeSnapshot();
+  engine_state.use_san = 1;
+  EXPECT_EQ(MoveListText(moves, 1, "*"), "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. O-O *");
+  EXPECT_TRUE(TakeSnapshot() == before);
+  engine_state.use_san = 0;  // the thinking line keeps the interface's notation
+  EXPECT_EQ(MoveListText(moves, 1, nullptr), "1. e2e4 e7e5 2. g1f3 b8c6 3. f1b5 a7a6 4. e1g1");
+  EXPECT_TRUE(TakeSnapshot() == before);
+  EXPECT_EQ(WrittenText([&](std::FILE* f) { WritePgnMoveList(f, moves.data(), 3, false, 1, 80, "*"); }), "e2e4 e7e5 g1f3 *");
+}
+
+TEST(PgnMoveListTest, BlackToMoveOpensWithItsNumber) {
+  const auto moves = GameMoves(SET_UP_FEN, {"bxa1=Q+", "Ke2", "Qxh1", "g3", "O-O-O"});
+  engine_state.use_san = 1;
+  EXPECT_EQ(MoveListText(moves, pgn_game_info.first_ply, "0-1"), "12... bxa1=Q+ 13. Ke2 Qxh1 14. g3 O-O-O 0-1");
+}
+
+TEST(PgnMoveListTest, MateEndsTheList) {
+  auto moves = GameMoves("", {"f3", "e5", "g4", "Qh4#"});
+  moves.push_back(moves[0]);  // more moves than the game has
+  moves.push_back(moves[1]);
+  engine_state.use_san = 1;
+  const Snapshot before = TakeSnapshot();
+  EXPECT_EQ(MoveListText(moves, 1, "0-1"), "1. f3 e5 2. g4 Qh4# 0-1");
+  EXPECT_TRUE(TakeSnapshot() == before);
+}
+
+TEST(PgnMoveListTest, AMoveThatIsNotLegalEndsTheListBeforeIt) {
+  // The knight is free to go when its move is read, pinned again when it would be played.
+  const char* fen = "6k1/4r3/8/8/8/8/4N3/4K3 w - - 0 1";
+  ASSERT_TRUE(SetUpPosition(fen));
+  Move king_moves[4];
+  Move pinned;
+  ASSERT_TRUE(ParseMove("Kd2", &king_moves[0]));
+  MakeForceMove(&king_moves[0]);
+  ASSERT_TRUE(ParseMove("Kh8", &king_moves[1]));
+  MakeForceMove(&king_moves[1]);
+  ASSERT_TRUE(ParseMove("Nc3", &pinned));
+  ASSERT_TRUE(ParseMove("Ke1", &king_moves[2]));
+  MakeForceMove(&king_moves[2]);
+  ASSERT_TRUE(ParseMove("Kg8", &king_moves[3]));
+  ASSERT_TRUE(SetUpPosition(fen));
+  std::vector<Move> moves(king_moves, king_moves + 4);
+  moves.push_back(pinned);
+  moves.push_back(king_moves[0]);
+  engine_state.use_san = 1;
+  const Snapshot before = TakeSnapshot();
+  EXPECT_EQ(MoveListText(moves, 1, "*"), "1. Kd2 Kh8 2. Ke1 Kg8 *");
+  EXPECT_TRUE(TakeSnapshot() == before);
+
+  // A record that does not fit the board at all is never played.
+  Move stray = king_moves[0];
+  stray.from = 20, stray.to = 28, stray.piece = 0x41, stray.new_piece = 0x49;  // e3e4, e3 empty
+  EXPECT_EQ(MoveListText({stray, king_moves[1]}, 1, "*"), "*");
+  EXPECT_EQ(MoveListText({king_moves[0], king_moves[1], stray}, 1, "*"), "1. Kd2 Kh8 *");
+  EXPECT_TRUE(TakeSnapshot() == before);
+}
+
+namespace {
+
+// A game the engine played as Black against a named, rated opponent on a chess server, as
+// the protocol records it: castling both ways, en passant, captures, checks, origins.
+const std::vector<const char*> BLACK_GAME = {
+    "e4",  "d5",   "e5",   "f5",   "exf6", "Nxf6", "Nf3",  "Nc6",  "Bb5",  "Bd7",  "O-O",  "e6",   "d4",
+    "Qe7", "Nbd2", "O-O-O", "Re1", "Kb8",  "Bxc6", "Bxc6", "Nb3",  "Qd6",  "Be3",  "h6",   "Qe2",  "g5",
+    "Rad1", "g4",  "Nfd2", "Rg8",  "c4",   "dxc4", "Qxc4", "Bd5",  "Qc3",  "h5",   "Nc5",  "h4",   "Nde4",
+    "Nxe4", "Nxe4", "Bxe4", "f3",  "gxf3", "Qc2",  "Bxc2", "Rd2",  "f2+",  "Kxf2", "Rxg2+"};
+const std::vector<const char*> SET_UP_GAME = {"bxa1=Q+", "Ke2", "Qxh1", "g3", "O-O-O", "f4", "Rd2+", "Ke3", "Qe1+", "Kf3", "Rf2+"};
+
+// Plays a finished game into the game record and writes it the way "result" does.
+void WriteFinishedGame(const char* fen, const std::vector<const char*>& texts, i32 engine_color, const char* result) {
+  const std::vector<Move> moves = GameMoves(fen, texts);
+  std::vector<Move> history(moves);  // the history keeps them; the writer gets them from entry 1 on
+  pgn_game_info.engine_color = engine_color;
+  SetPgnTagValueByName(&pgn_game_info, "Black", "Ann \"The Rook\" Other");
+  SetPgnTagValueByName(&pgn_game_info, "WhiteElo", "2150");
+  SetPgnTagValueByName(&pgn_game_info, "BlackElo", "1720");
+  SetPgnTagValueByName(&pgn_game_info, "Site", "chess.example.org");
+  SetPgnTagValueByName(&pgn_game_info, "Result", result);
+  for (const Move& m : moves) MakeForceMove(&m);
+  CorrectPgnTagValues(&pgn_game_info);
+  WritePgnGame(&pgn_game_info, history.data(), static_cast<i32>(history.size()));
+}
+
+std::string PgnExtract() {
+  for (const char* path : {"/usr/games/pgn-extract", "/usr/bin/pgn-extract"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return "";
+}
+
+// The move text of a game file, without numbers and the result.
+std::vector<std::string> SanMoves(const std::string& pgn) {
+  std::vector<std::string> moves;
+  for (const auto& line : Lines(pgn)) {
+    if (line.empty() || line[0] == '[') continue;
+    for (const auto& word : Words(line)) {
+      if (std::isdigit(static_cast<unsigned char>(word[0])) || word == "*") continue;
+      moves.push_back(word);
+    }
+  }
+  return moves;
+}
+
+}  // namespace
+
+TEST(PgnGameTest, GameFileIsSanWithAllTagsAndAnIndependentReaderAcceptsIt) {
+  InitializeEngineForTests();
+  InTempDir dir;
+  ASSERT_TRUE(dir.ok());
+  engine_state.use_san = 0;  // an interface that never accepted "san"
+  WriteFinishedGame("", BLACK_GAME, BLACK, "0-1");
+  EXPECT_EQ(engine_state.use_san, 0);
+  EXPECT_EQ(std::memcmp(position, NEW_POSITION, sizeof position), 0);  // left at the game's start
+  const std::string first = FileText("GameLog.pgn");
+  WriteFinishedGame(SET_UP_FEN, SET_UP_GAME, BLACK, "0-1");
+  const std::string both = FileText("GameLog.pgn");
+  ASSERT_EQ(both.compare(0, first.size(), first), 0);  // appended
+  const std::string second = both.substr(first.size());
+
+  const auto lines = Lines(first);
+  ASSERT_GE(lines.size(), 14u);
+  const std::string date = GetPgnTagValueByName(&pgn_game_info, "Date");
+  const std::string time = GetPgnTagValueByName(&pgn_game_info, "Time");
+  const std::vector<std::string> tags(lines.begin(), lines.begin() + 13);
+  EXPECT_EQ(tags, (std::vector<std::string>{"[Event \"?\"]", "[Site \"chess.example.org\"]", "[Date \"" + date + "\"]",
+                                            "[Round \"?\"]", "[White \"Ann \\\"The Rook\\\" Other\"]",
+                                            "[Black \"Olvenir 1.0.3\"]", "[Result \"0-1\"]", "[WhiteElo \"1720\"]",
+                                            "[BlackElo \"2150\"]", "[WhiteType \"human\"]", "[BlackType \"program\"]",
+                                            "[Time \"" + time + "\"]", ""}));
+  EXPECT_EQ(lines[13].substr(0, 15), "1. e4 d5 2. e5 ");
+  for (const auto& line : lines) EXPECT_LT(line.size(), 80u) << line;
+  EXPECT_EQ(first.substr(first.size() - 5), "0-1\n\n");
+  EXPECT_EQ(SanMoves(first).size(), BLACK_GAME.size());
+
+  EXPECT_NE(second.find("[Time \"" + time + "\"]\n[SetUp \"1\"]\n[FEN \"" + std::string(SET_UP_FEN) + "\"]\n\n12... bxa1=Q+ 13. Ke2 "),
+            std::string::npos)
+      << second;
+  EXPECT_EQ(SanMoves(second).back(), "Rf2+");
+  EXPECT_EQ(second.substr(second.size() - 5), "0-1\n\n");
+
+  const std::string reader = PgnExtract();
+  if (reader.empty()) GTEST_SKIP() << "pgn-extract is not installed";
+  const RunResult r = RunProgram({reader, "GameLog.pgn", "-o", "checked.pgn"}, "", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("2 games matched out of 2."), std::string::npos) << r.err;
+  for (const char* complaint : {"Failed", "No ", "Unknown", "Missing", "llegal"}) EXPECT_EQ(r.err.find(complaint), std::string::npos) << r.err;
+  // The reader writes the moves in its own SAN: ours must be the same, check marks included.
+  EXPECT_EQ(SanMoves(FileText("checked.pgn")), SanMoves(both));
+}
+
+TEST(PgnGameTest, AResultTagThatIsNoResultClosesWithAStar) {
+  InitializeEngineForTests();
+  InTempDir dir;
+  ASSERT_TRUE(dir.ok());
+  GameMoves("", {});
+  WritePgnGame(&pgn_game_info, nullptr, 0);
+  const std::string text = FileText("GameLog.pgn");
+  EXPECT_NE(text.find("[Result \"?\"]\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 6), "]\n\n*\n\n") << text;
 }

@@ -253,7 +253,8 @@ const char* WrittenMoveNumber(i32 ply) {
 // Each move is written before it is played, since SAN needs the position before the move.
 void WritePgnMoveList(std::FILE* file, const Move* moves, i32 n, bool numbered, i32 first_ply, i32 width,
                       const char* closing) {
-  const GameState saved = game_state;
+  GameState saved;
+  std::memcpy(&saved, &game_state, sizeof saved);  // byte for byte, as the caller had it
   WriteNextPgnToken(file, width, nullptr);
   i32 played = 0;
   bool ended = n <= 0 || !IsPlayableMove(&moves[0]);
@@ -269,12 +270,15 @@ void WritePgnMoveList(std::FILE* file, const Move* moves, i32 n, bool numbered, 
   }
   if (closing != nullptr) WriteNextPgnToken(file, width, closing);
   for (i32 i = played - 1; i >= 0; --i) UnMakeMove(&moves[i]);
-  game_state = saved;
+  std::memcpy(&game_state, &saved, sizeof game_state);
 }
 
 void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n) {
   if (info->is_set_up) {
-    SetBoardFen(info->set_up_fen);
+    // The set-up stores its text into pgn_game_info, which may be info itself.
+    char fen[sizeof info->set_up_fen];
+    CopyText(fen, info->set_up_fen, sizeof fen);
+    SetBoardFen(fen);
   } else {
     NewGameState();
     NewRepresentation();
