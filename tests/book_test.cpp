@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/generate.h"
+#include "book/book.h"
+#include "engine/engine.h"
+#include "support/engine_process.h"
+#include "support/engine_setup.h"
+
+namespace {
+
+const std::string DATA = std::string(OLVENIR_SOURCE_DIR) + "/tests/data/book/";
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+
+long FileSize(const std::string& path) {
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  return f ? static_cast<long>(f.tellg()) : -1;
+}
+
+RunResult MakeBookFrom(const std::string& dir, const std::string& format, const std::string& input,
+                       const std::string& book = "x.bk") {
+  return RunProgram({OLVENIR_BINARY, "--make-book", "--format=" + format, "-f", input, "-o", book}, "", dir);
+}
+
+RunResult ShowBookTo(const std::string& dir, const std::string& book, const std::string& listing = "list.txt") {
+  return RunProgram({OLVENIR_BINARY, "--show-book", "-f", book, "-o", listing}, "", dir);
+}
+
+std::string Repeat(const std::string& game, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += game;
+  return s;
+}
+
+std::string PgnGame(const std::string& moves, const std::string& result = "*") {
+  return "[Event \"sample\"]\n[Result \"" + result + "\"]\n\n" + moves + " " + result + "\n\n";
+}
+
+// The long game's first 30 plies, as the listing writes them.
+const char LONG_GAME_30[] =
+    "1. e4 c5 2. d4 cxd4 3. Nf3 d6 4. Qxd4 Nc6 5. Qe3 Nf6 6. Nc3 g6 7. h3 Nb4 8. Nd4 e5 9. Bb5+ Bd7 10. O-O exd4 "
+    "11. Bxd7+ Kxd7 12. Qe2 Ke8 13. Nd5 Nbxd5 14. exd5+ Qe7 15. Qd1 Bg7 *\n";
+
+std::string LongGameWithPly(int ply, const std::string& token) {
+  std::istringstream in(ReadText(DATA + "long-game.txt"));
+  std::string word, out;
+  for (int i = 1; in >> word; ++i) out += (i == ply ? token : word) + " ";
+  return out + "\n";
+}
+
+TEST(BookModeTest, BuildsAndListsBooks) {
+  struct Case {
+    const char* what;
+    const char* format;
+    std::string input;
+    std::string listing;
+    long book_size;  // -1: not checked
+  };
+  const Case cases[] = {
+      {"5 games keep a move, 4 do not", "pgn",
+       Repeat(PgnGame("1. e4 e5 2. Nf3 Nc6", "1-0"), 4) + PgnGame("1. e4 e5 2. Nc3", "0-1") +
+           Repeat(PgnGame("1. d4 d5", "1/2-1/2"), 4),
+       "1. e4 e5 *\n", 36 + 4 + 36 + 4 + 36},
+      {"one text line", "txt", "e4 e5 Nf3 1-0\n", "1. e4 e5 2. Nf3 *\n", 156},
+      {"words after the result are no moves", "txt", "1. e4 e5 1-0 won on time, 12 moves\n1. d4 d5 *\n",
+       "1. e4 e5 *\n1. d4 d5 *\n", -1},
+      {"carriage returns and no result at the end", "txt", "e4 e5 Nf3 Nc6 1/2-1/2\r\nd4 Nf6", "1. e4 e5 2. Nf3 Nc6 *\n1. d4 Nf6 *\n",
+       -1},
+      {"only 30 plies of a long game", "txt", ReadText(DATA + "long-game.txt"), LONG_GAME_30, -1},
+      {"promotions on the same squares share a node", "txt",
+       "a4 b5 axb5 a6 bxa6 Bb7 axb7 Nc6 bxa8=Q *\na4 b5 axb5 a6 bxa6 Bb7 axb7 Nc6 bxa8=N *\n",
+       "1. a4 b5 2. axb5 a6 3. bxa6 Bb7 4. axb7 Nc6 5. bxa8=Q *\n", -1},
+      {"empty collection", "pgn", "\n\n", "*\n", 36},
+      {"sample collection", "pgn", ReadText(DATA + "openings.pgn"), "1. e4 e5 2. Nf3 Nc6 *\n1. e4 c5 *\n1. d4 *\n", -1},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir();
+    WriteText(dir + "/games", c.input);
+    const RunResult made = MakeBookFrom(dir, c.format, "games");
+    EXPECT_EQ(made.status, 0) << c.what << "\n" << made.err;
+    EXPECT_EQ(made.err, "") << c.what;  // no progress line when standard error is no terminal
+    if (c.book_size >= 0) EXPECT_EQ(FileSize(dir + "/x.bk"), c.book_size) << c.what;
+    const RunResult shown = ShowBookTo(dir, "x.bk");
+    EXPECT_EQ(shown.status, 0) << c.what << "\n" << shown.err;
+    EXPECT_EQ(ReadText(dir + "/list.txt"), c.listing) << c.what;
+  }
+}
+
+TEST(BookModeTest, TextCollectionKeepsEveryLineInOrder) {
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(MakeBookFrom(dir, "txt", DATA + "openings.txt").status, 0);
+  ASSERT_EQ(ShowBookTo(dir, "x.bk").status, 0);
+  std::istringstream listing(ReadText(dir + "/list.txt"));
+  std::istringstream games(ReadText(DATA + "openings.txt"));
+  std::string line, game;
+  int lines = 0;
+  while (std::getline(listing, line) && std::getline(games, game)) {
+    ++lines;
+    EXPECT_EQ(line.substr(0, line.size() - 1), game.substr(0, line.size() - 1));
+  }
+  EXPECT_EQ(lines, 32);
+}
+
+TEST(BookModeTest, RefusedInputsWriteNoBook) {
+  struct Case {
+    const char* what;
+    const char* format;
+    std::string input;  // empty: no input file at all
+    std::string book;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"number and move joined", "txt", "1.e4 e5 *\n", "x.bk", "Error (illegal move): 1.e4\n"},
+      {"illegal move at ply 60 beyond the kept plies", "txt", LongGameWithPly(60, "e2e5"), "x.bk",
+       "Error (illegal move): e2e5\n"},
+      {"a comment is no move", "pgn", PgnGame("1. e4 {best by test} e5"), "x.bk", "Error (illegal move): {best\n"},
+      {"missing collection", "pgn", "", "x.bk", "Error (file does not exist): games\n"},
+      {"book that cannot be created", "txt", "e4 *\n", "no-such-dir/x.bk",
+       "Error (cannot create file): no-such-dir/x.bk\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir();
+    if (!c.input.empty()) WriteText(dir + "/games", c.input);
+    const RunResult r = MakeBookFrom(dir, c.format, "games", c.book);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.message) << c.what;
+    EXPECT_EQ(FileSize(dir + "/x.bk"), -1) << c.what;
+  }
+}
+
+// A book file whose one root move is a pawn step of three squares: sound as a file, wrong as chess.
+void WriteBookWithIllegalMove(const std::string& path) {
+  MoveTrieNode root{};
+  InitMoveTrie(&root);
+  Move m{};
+  m.from = 12;
+  m.to = 36;
+  m.piece = 0x41;
+  m.new_piece = 0x49;
+  InsertIntoMoveTrie(&root, &m, 1, false);
+  WriteMoveTrie(&root, path.c_str(), 0);
+  FreeMoveTrie(&root);
+}
+
+TEST(BookModeTest, ListingRefusesDamagedBooks) {
+  const std::string dir = MakeTempDir();
+  WriteText(dir + "/cut.bk", std::string(20, '\0'));
+  WriteBookWithIllegalMove(dir + "/illegal.bk");
+  ASSERT_EQ(MakeBookFrom(dir, "txt", DATA + "openings.txt", "good.bk").status, 0);
+  struct Case {
+    const char* book;
+    const char* listing;
+    const char* message;
+  };
+  for (const Case& c : {Case{"cut.bk", "list.txt", "Error (damaged book file): cut.bk\n"},
+                        Case{"illegal.bk", "list.txt", "Error (damaged book file): illegal.bk\n"},
+                        Case{"missing.bk", "list.txt", "Error (file does not exist): missing.bk\n"},
+                        Case{"good.bk", "no-such-dir/list.txt", "Error (cannot create file): no-such-dir/list.txt\n"}}) {
+    const RunResult r = ShowBookTo(dir, c.book, c.listing);
+    EXPECT_EQ(r.status, 1) << c.book;
+    EXPECT_EQ(r.err, c.message) << c.book;
+  }
+}
+
+// ---- play ----
+
+// An engine in a directory whose olvenir.bk holds the lines e4 e5 Nf3 and d4 d5.
+struct PlayFixture : testing::Test {
+  std::string dir = MakeTempDir();
+  EngineProcess engine;
+
+  void SetUp() override {
+    WriteText(dir + "/games", "e4 e5 Nf3 *\nd4 d5 *\n");
+    ASSERT_EQ(MakeBookFrom(dir, "txt", "games", "olvenir.bk").status, 0);
+  }
+  void Start(std::vector<std::string> options = {}) {
+    std::vector<std::string> argv = {OLVENIR_BINARY, "--hash-size", "1"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    ASSERT_TRUE(engine.Start(argv, dir));
+    engine.Send("xboard");
+    engine.Send("protover 2");
+    engine.Send("easy");
+  }
+  // The lines the engine sends up to the answer of a ping, without features and empty lines.
+  std::vector<std::string> Answers() {
+    static int n = 0;
+    const std::string pong = "pong " + std::to_string(++n);
+    engine.Send("ping " + std::to_string(n));
+    std::vector<std::string> lines;
+    std::string line;
+    while (engine.ReadLine(&line) && line != pong) {
+      if (!line.empty() && line.rfind("feature", 0) != 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  void TearDown() override {
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+  }
+};
+
+using BookPlayTest = PlayFixture;
+
+TEST_F(BookPlayTest, AnswersGoAtOnceWithABookMoveAndListsTheBook) {
+  Start();
+  engine.Send("new");
+  engine.Send("bk");
+  EXPECT_EQ(Answers(), (std::vector<std::string>{" 1. e2e4", " 1. d2d4"}));
+  engine.Send("go");
+  const std::vector<std::string> answers = Answers();
+  ASSERT_EQ(answers.size(), 1u) << "a search would have sent thinking lines";
+  EXPECT_TRUE(answers[0] == "move e2e4" || answers[0] == "move d2d4") << answers[0];
+  engine.Send("bk");
+  EXPECT_EQ(Answers(), std::vector<std::string>{answers[0] == "move e2e4" ? " 1... e7e5" : " 1... d7d5"});
+}
+
+TEST_F(BookPlayTest, FollowsTheOpponentThroughTheBookAndLeavesIt) {
+  Start();
+  engine.Send("new");
+  engine.Send("usermove e2e4");
+  EXPECT_EQ(Answers(), std::vector<std::string>{"move e7e5"});
+  engine.Send("bk");
+  EXPECT_EQ(Answers(), std::vector<std::string>{" 2. g1f3"});
+  engine.Send("sd 2");
+  engine.Send("usermove b1c3");  // not in the book: the engine now searches
+  EXPECT_NE(engine.WaitFor("move "), "");
+  engine.Send("bk");
+  EXPECT_EQ(Answers(), std::vector<std::string>{" Out of book!"});
+}
+
+TEST_F(BookPlayTest, WithoutTheBookSaysSo) {
+  Start({"--no-book"});
+  engine.Send("new");
+  engine.Send("bk");
+  EXPECT_EQ(Answers(), std::vector<std::string>{" Book not available!"});
+}
+
+TEST_F(BookPlayTest, NeverPlaysAStoredMoveThatIsNotLegal) {
+  WriteBookWithIllegalMove(dir + "/olvenir.bk");
+  Start();
+  engine.Send("new");
+  engine.Send("sd 2");
+  engine.Send("go");
+  const std::string move = engine.WaitFor("move ");
+  EXPECT_NE(move, "");
+  EXPECT_NE(move, "move e2e5");
+  engine.Send("bk");
+  EXPECT_EQ(Answers(), std::vector<std::string>{" Out of book!"});
+}
+
+TEST(BookStartTest, DamagedBookIsRefusedAtStartUp) {
+  const std::string dir = MakeTempDir();
+  WriteText(dir + "/olvenir.bk", std::string(40, '\x7F'));
+  const RunResult r = RunProgram({OLVENIR_BINARY, "--hash-size", "1"}, "xboard\nnew\ngo\nquit\n", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error (damaged book file): olvenir.bk\n");
+  EXPECT_EQ(r.out.find("move"), std::string::npos);
+}
+
+// ---- the choice among book moves, in the engine itself ----
+
+struct BookChoiceTest : testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(SetUpPosition());
+    engine_state.use_book = 1;
+  }
+  void TearDown() override {
+    FinalizeBook();
+    engine_state.use_book = 0;
+  }
+  void Restart() {
+    book_state.book_node = &book;
+    book_state.in_book = 1;
+  }
+};
+
+TEST_F(BookChoiceTest, EveryBookMoveGetsChosen) {
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllLegalMoves(list, &n, nullptr);
+  ASSERT_EQ(n, 20);
+  for (i32 i = 0; i < n; ++i) InsertIntoMoveTrie(&book, &list[i], 1, false);
+  std::set<std::pair<i32, i32>> chosen;
+  for (int i = 0; i < 600; ++i) {
+    Restart();
+    Move m;
+    ASSERT_TRUE(GetNextBookMove(&m));
+    EXPECT_NE(book_state.book_node, &book);
+    EXPECT_TRUE(IsEqualMove(&book_state.book_node->move, &m));
+    chosen.insert({m.from, m.to});
+  }
+  EXPECT_EQ(chosen.size(), 20u);
+}
+
+TEST_F(BookChoiceTest, LeavesTheBookRatherThanPlayAWrongMove) {
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllLegalMoves(list, &n, nullptr);
+  i32 e4 = 0;
+  while (e4 < n && !(list[e4].from == 12 && list[e4].to == 28)) ++e4;
+  ASSERT_LT(e4, n);
+  Move knight_on_e2 = list[e4];  // e2e4, but with a knight's byte
+  knight_on_e2.piece = 0x42;
+  InsertIntoMoveTrie(&book, &knight_on_e2, 1, false);
+  Restart();
+  Move m;
+  EXPECT_FALSE(GetNextBookMove(&m));
+  EXPECT_EQ(book_state.in_book, 0);
+  EXPECT_FALSE(GetNextBookMove(&m));  // once out, the book stays closed
+
+  Restart();
+  SetNextBookMove(&list[0]);  // a move the book does not know
+  EXPECT_EQ(book_state.in_book, 0);
+  Restart();
+  book_state.book_node = book.first_child;  // a position without book moves
+  EXPECT_FALSE(GetNextBookMove(&m));
+  EXPECT_EQ(book_state.in_book, 0);
+}
+
+}  // namespace
