@@ -1,0 +1,352 @@
+// Transcripts of the real engine over pipes: what an interface sends, what comes back, and
+// what the engine leaves in the log files of its working directory.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The last line of a log file (the newest entry).
+std::string LastLine(const std::string& path) {
+  std::istringstream in(ReadFile(path));
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty()) last = line;
+  }
+  return last;
+}
+
+// The search's progress lines: depth, score, time and nodes in columns, then the variation.
+bool IsThinkingLine(const std::string& line) {
+  static const std::regex thinking(R"(^[ 0-9][0-9] *-?[0-9]+ +[0-9]+ +[0-9]+   )");
+  return std::regex_search(line, thinking);
+}
+
+bool IsCoordinateMove(const std::string& move) { return std::regex_match(move, std::regex("[a-h][1-8][a-h][1-8][nbrq]?")); }
+
+// One engine in a directory of its own, talked to line by line.
+class Engine {
+ public:
+  explicit Engine(const Lines& options = {"--no-book"}, const std::string& dir = MakeTempDir()) : dir_(dir) {
+    Lines argv{OLVENIR_BINARY, "--hash-size", "4"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    started_ = process_.Start(argv, dir_);
+  }
+
+  void Send(const std::string& line) { process_.Send(line); }
+  void SendAll(const Lines& lines) {
+    for (const auto& line : lines) Send(line);
+  }
+
+  // The protocol lines (thinking lines left out) that the engine sends before it answers a
+  // ping sent after the given commands: everything those commands produced.
+  Lines Exchange(const Lines& commands, int timeout_ms = 20000) {
+    SendAll(commands);
+    const std::string pong = "pong " + std::to_string(++pings_);
+    Send("ping " + std::to_string(pings_));
+    Lines lines;
+    std::string line;
+    while (process_.ReadLine(&line, timeout_ms)) {
+      if (line == pong) return lines;
+      if (!IsThinkingLine(line)) lines.push_back(line);
+    }
+    ADD_FAILURE() << "no " << pong << "; transcript:\n" << process_.Transcript();
+    return lines;
+  }
+
+  // The next protocol line, thinking lines skipped; empty on timeout.
+  std::string NextLine(int timeout_ms = 20000) {
+    std::string line;
+    while (process_.ReadLine(&line, timeout_ms)) {
+      if (!IsThinkingLine(line)) return line;
+    }
+    ADD_FAILURE() << "no line; transcript:\n" << process_.Transcript();
+    return "";
+  }
+
+  // Ends the game with a result so that the engine writes its logs; returns the final FEN.
+  std::string FinalFen() {
+    Exchange({"result 1/2-1/2 {Check}"});
+    return LastLine(dir_ + "/GameLog.fen");
+  }
+
+  int Quit() {
+    Send("quit");
+    return process_.Wait(20000);
+  }
+
+  bool started() const { return started_; }
+  const std::string& dir() const { return dir_; }
+  EngineProcess& process() { return process_; }
+
+ private:
+  std::string dir_;
+  EngineProcess process_;
+  bool started_ = false;
+  int pings_ = 0;
+};
+
+TEST(ProtocolTest, HandshakeAnnouncesNineteenFeatureLines) {
+  Engine engine;
+  ASSERT_TRUE(engine.started());
+  const Lines expected = {"feature done=0",        "feature myname=\"Olvenir 1.0.3\"", "feature ping=1",
+                          "feature setboard=1",    "feature playother=1",              "feature san=1",
+                          "feature usermove=1",    "feature time=1",                   "feature draw=1",
+                          "feature sigint=0",      "feature sigterm=0",                "feature reuse=1",
+                          "feature analyze=1",     "feature variants=\"normal\"",      "feature colors=0",
+                          "feature ics=1",         "feature pause=1",                  "feature name=1",
+                          "feature done=1"};
+  EXPECT_EQ(engine.Exchange({"xboard", "protover 2"}), expected);
+  // Answers to the features change nothing visible, whatever their name.
+  EXPECT_EQ(engine.Exchange({"accepted ping", "rejected sigint", "accepted nonsense", "accepted", "random"}), Lines{});
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, UnknownAndUnreadableCommandsAreAnsweredAndLogged) {
+  Engine engine;
+  const Lines refused = {"New",       "new ",       "protover 3", "protover 2 x", "quit ",     "ping",
+                         "pingx",     "sd",         "sdx",        "time",         "time abc",  "otim",
+                         "otim 9999999999", "level 40 5", "level 40 x 0", "level 0 2: 0", "rating 2100",
+                         "result"};
+  Lines expected;
+  for (const auto& line : refused) expected.push_back("Error (unknown command): " + line);
+  EXPECT_EQ(engine.Exchange(refused), expected);
+  // Numbers joined to their word are still read.
+  EXPECT_EQ(engine.Exchange({"ping3", "sd8"}), Lines{"pong 3"});
+  EXPECT_EQ(engine.Quit(), 0);
+  const std::string log = ReadFile(engine.dir() + "/ErrorLog");
+  for (const auto& line : refused) EXPECT_NE(log.find("\"Error (unknown command): " + line + "\"\n"), std::string::npos) << line;
+}
+
+TEST(ProtocolTest, ForceRecordsMovesInBothNotationsAndGoMovesForTheSideToMove) {
+  Engine engine;
+  EXPECT_EQ(engine.Exchange({"new", "force", "usermove e2e4", "usermove e5", "usermove Ng1f3", "usermove b8c6"}), Lines{});
+  const Lines moved = engine.Exchange({"sd 2", "go"});
+  ASSERT_EQ(moved.size(), 1u);
+  ASSERT_EQ(moved[0].rfind("move ", 0), 0u) << moved[0];
+  EXPECT_TRUE(IsCoordinateMove(moved[0].substr(5))) << moved[0];
+  // The engine now plays White: outside force mode the opponent's move is answered at once.
+  const Lines answer = engine.Exchange({"usermove a7a6"});
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_EQ(answer[0].rfind("move ", 0), 0u) << answer[0];
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, IllegalMovesAreRefusedAndLeaveTheBoard) {
+  Engine engine;
+  EXPECT_EQ(engine.Exchange({"new", "force", "usermove e2e5", "usermove", "usermove Ke2", "usermove e2e4"}),
+            (Lines{"Illegal move: e2e5", "Illegal move: ", "Illegal move: Ke2"}));
+  EXPECT_EQ(engine.Exchange({"easy", "playother"}).size(), 0u);
+  EXPECT_EQ(engine.FinalFen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  EXPECT_NE(ReadFile(engine.dir() + "/ErrorLog").find("Illegal move: e2e5"), std::string::npos);
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, UndoAndRemoveTakeMovesBack) {
+  Engine engine;
+  engine.Exchange({"new", "easy", "force", "usermove e2e4", "usermove e7e5", "usermove g1f3", "usermove b8c6",
+                   "usermove f1c4", "remove", "undo", "undo", "undo", "undo", "undo", "usermove d2d4"});
+  engine.Exchange({"playother"});
+  EXPECT_EQ(engine.FinalFen(), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1");
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, SetBoardStartsAFreshGameOrIsRefused) {
+  Engine engine;
+  engine.Exchange({"new", "easy", "force", "usermove e2e4", "usermove e7e5"});
+  EXPECT_EQ(engine.Exchange({"setboard 4k3/9/8/8/8/8/4P3/4K3 w - - 0 1", "setboard"}),
+            (Lines{"tellusererror Illegal position", "tellusererror Illegal position"}));
+  // Moves of an earlier game are not part of the set-up game: undo has nothing to take back.
+  EXPECT_EQ(engine.Exchange({"setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 30", "undo", "undo", "usermove e2e3"}), Lines{});
+  engine.Exchange({"playother"});
+  EXPECT_EQ(engine.FinalFen(), "4k3/8/8/8/8/4P3/8/4K3 b - - 0 30");
+  const std::string pgn = ReadFile(engine.dir() + "/GameLog.pgn");
+  EXPECT_NE(pgn.find("30. e3"), std::string::npos) << pgn;
+  EXPECT_EQ(pgn.find("e4"), std::string::npos) << pgn;
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, ResultWritesTheThreeLogsUnlessUnfinished) {
+  Engine engine;
+  engine.Exchange({"new", "easy", "name Sparring Partner", "rating 2100 0", "ics -", "computer", "level 40 5 0", "sd 2"});
+  const Lines reply = engine.Exchange({"usermove e2e4"});
+  ASSERT_EQ(reply.size(), 1u);
+  EXPECT_EQ(reply[0].rfind("move ", 0), 0u);
+  EXPECT_EQ(engine.Exchange({"result * {Unfinished}"}), Lines{});
+  EXPECT_FALSE(std::ifstream(engine.dir() + "/GameLog").good());
+  EXPECT_EQ(engine.Exchange({"result 1-0 {White mates}"}), Lines{});
+  EXPECT_EQ(engine.Quit(), 0);
+  // The engine played Black, so the tags of the sides are exchanged when the game is written.
+  const std::string pgn = ReadFile(engine.dir() + "/GameLog.pgn");
+  EXPECT_NE(pgn.find("[White \"Sparring Partner\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[Black \"Olvenir 1.0.3\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[Result \"1-0\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[WhiteElo \"-\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[BlackElo \"2100\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[Site \"?\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("1. e4 "), std::string::npos) << pgn;
+  EXPECT_NE(ReadFile(engine.dir() + "/GameLog.fen").find(" w "), std::string::npos);
+  const std::string summary = LastLine(engine.dir() + "/GameLog");
+  EXPECT_EQ(summary.rfind("1.0.3", 0), 0u) << summary;
+  EXPECT_NE(summary.find("White mates"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("level 40 5 0"), std::string::npos) << summary;
+}
+
+TEST(ProtocolTest, SanAcceptedSwitchesTheMoveNotation) {
+  Engine engine;
+  engine.Exchange({"rejected san", "new", "sd 2", "force", "usermove e2e4"});
+  const Lines coordinate = engine.Exchange({"go"});
+  ASSERT_EQ(coordinate.size(), 1u);
+  EXPECT_TRUE(IsCoordinateMove(coordinate[0].substr(5))) << coordinate[0];
+  const Lines san = engine.Exchange({"accepted san", "new", "sd 2", "force", "usermove e2e4", "go"});
+  ASSERT_EQ(san.size(), 1u);
+  ASSERT_EQ(san[0].rfind("move ", 0), 0u) << san[0];
+  EXPECT_FALSE(IsCoordinateMove(san[0].substr(5))) << san[0];
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, HintAndDrawFollowTheEnginesLastSearch) {
+  // Without variation the move played is the first of the line that names the reply.
+  Engine engine({"--no-book", "--no-random"});
+  EXPECT_EQ(engine.Exchange({"new", "hint", "draw"}), Lines{});
+  // Black to move with a queen less: the engine's score is bad enough to take a draw.
+  // A hint or draw sent while the engine thinks on its own move is not for that search.
+  const Lines lost = engine.Exchange({"setboard 3qk3/8/8/8/8/8/8/3QK2Q b - - 0 1", "sd 3", "go"});
+  ASSERT_EQ(lost.size(), 1u) << ::testing::PrintToString(lost);
+  EXPECT_EQ(lost[0].rfind("move ", 0), 0u);
+  const Lines answers = engine.Exchange({"hint", "draw"});
+  ASSERT_EQ(answers.size(), 2u) << ::testing::PrintToString(answers);
+  EXPECT_EQ(answers[0].rfind("Hint: ", 0), 0u);
+  EXPECT_EQ(answers[1], "offer draw");
+  const Lines even = engine.Exchange({"new", "sd 3", "go"});
+  ASSERT_EQ(even.size(), 1u) << ::testing::PrintToString(even);
+  EXPECT_EQ(even[0].rfind("move ", 0), 0u);
+  EXPECT_EQ(engine.Exchange({"draw"}), Lines{});
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, GoWithoutALegalMoveSendsNoMove) {
+  Engine engine;
+  // Black is mated, then stalemated: there is no move to send, and the board stays.
+  EXPECT_EQ(engine.Exchange({"new", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go"}), Lines{});
+  EXPECT_EQ(engine.Exchange({"setboard 7k/8/6QK/8/8/8/8/8 b - - 0 1", "go", "easy", "playother"}), Lines{});
+  EXPECT_EQ(engine.FinalFen(), "7k/8/6QK/8/8/8/8/8 b - - 0 1");
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, MateIsAnnouncedAfterTheMove) {
+  Engine engine;
+  const Lines mate = engine.Exchange({"new", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "sd 3", "go"});
+  EXPECT_EQ(mate, (Lines{"move a1a8", "1-0 {White mates}"}));
+  // An opponent's move that ends the game is not answered.
+  EXPECT_EQ(engine.Exchange({"setboard r5k1/8/8/8/8/8/6PP/7K b - - 0 1", "usermove a8a1"}), Lines{"0-1 {Black mates}"});
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, PingWaitsForTheEnginesMoveButNotForPondering) {
+  Engine engine;
+  // A short clock ends the search on time; the ping it saw meanwhile is answered after the move.
+  engine.SendAll({"new", "level 0 0:03 0", "time 300", "otim 300", "go", "ping 77"});
+  std::string first = engine.NextLine();
+  EXPECT_EQ(first.rfind("move ", 0), 0u) << first;
+  EXPECT_EQ(engine.NextLine(), "pong 77");
+  // A ponder search never ends by itself: a pong proves the ping was answered during it.
+  engine.Exchange({"force", "new", "hard", "force", "usermove e2e4", "playother"});
+  EXPECT_EQ(engine.Exchange({"draw", "hint", "bk"}), (Lines{" Book not available!", ""}));
+  // The clock stops the ponder search; the move is then answered on the short clock.
+  const Lines reply = engine.Exchange({"time 300", "otim 300", "usermove e7e5"});
+  ASSERT_EQ(reply.size(), 1u);
+  EXPECT_EQ(reply[0].rfind("move ", 0), 0u);
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, MoveNowAndStoppingCommandsStillGetTheMove) {
+  Engine engine;
+  // No clock and no depth limit: only "?" ends this search.
+  engine.SendAll({"new", "go"});
+  engine.Send("?");
+  std::string line = engine.NextLine();
+  EXPECT_EQ(line.rfind("move ", 0), 0u) << line;
+  // "force" stops the search too, after the engine's move.
+  const Lines stopped = engine.Exchange({"new", "go", "force"});
+  ASSERT_EQ(stopped.size(), 1u);
+  EXPECT_EQ(stopped[0].rfind("move ", 0), 0u);
+  // "quit" while the engine thinks: the move, then the end.
+  engine.SendAll({"new", "go", "quit"});
+  line = engine.NextLine();
+  EXPECT_EQ(line.rfind("move ", 0), 0u) << line;
+  EXPECT_EQ(engine.process().Wait(20000), 0);
+}
+
+TEST(ProtocolTest, AnalysisAnswersProgressAndEndsWithExit) {
+  Engine engine;
+  engine.SendAll({"new", "nopost", "analyze"});
+  engine.Send(".");
+  const std::string stat = engine.NextLine();
+  EXPECT_TRUE(std::regex_match(stat, std::regex(R"(stat01: +[0-9]+ +[0-9]+ +[0-9]+ +[0-9]+ +20 +\S*)"))) << stat;
+  // A move restarts the analysis on the new board; "exit" ends it, and nothing is played.
+  EXPECT_EQ(engine.Exchange({"usermove e2e4", "undo", "exit"}), Lines{});
+  EXPECT_EQ(engine.Exchange({"analyze", "exit"}), Lines{});
+  EXPECT_EQ(engine.Exchange({"easy", "playother"}), Lines{});
+  EXPECT_EQ(engine.FinalFen(), START_FEN);
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, EndOfInputEndsTheEngineAlsoWhilePondering) {
+  Engine idle;
+  idle.Exchange({"xboard", "new"});
+  idle.process().CloseInput();
+  EXPECT_EQ(idle.process().Wait(20000), 0);
+
+  Engine pondering;
+  pondering.Exchange({"new", "hard", "force", "usermove e2e4", "playother"});
+  pondering.process().CloseInput();
+  EXPECT_EQ(pondering.process().Wait(20000), 0);
+  EXPECT_EQ(pondering.process().Stderr(), "");
+}
+
+TEST(ProtocolTest, BookMovesComeFirstAndGiveNoHint) {
+  const std::string dir = MakeTempDir();
+  { std::ofstream(dir + "/lines.txt") << "e4 e5 Nf3 Nc6 1-0\nd4 d5 c4 1/2-1/2\n"; }
+  const RunResult built = RunProgram({OLVENIR_BINARY, "--make-book", "--format=txt", "-f", "lines.txt"}, "", dir);
+  ASSERT_EQ(built.status, 0) << built.err;
+  Engine engine({}, dir);
+  const Lines help = engine.Exchange({"new", "bk"});
+  EXPECT_EQ(help.size(), 3u) << ::testing::PrintToString(help);
+  const Lines opening = engine.Exchange({"go", "hint"});
+  ASSERT_EQ(opening.size(), 1u);
+  EXPECT_TRUE(opening[0] == "move e2e4" || opening[0] == "move d2d4") << opening[0];
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, GameTooLongRefusesFurtherMoves) {
+  Engine engine;
+  Lines moves = {"new", "force"};
+  const char* const shuffle[] = {"usermove g1f3", "usermove g8f6", "usermove f3g1", "usermove f6g8"};
+  for (int ply = 0; ply < 3936; ++ply) moves.push_back(shuffle[ply % 4]);
+  // Repetitions end the game early on, and force mode still records every move.
+  engine.Exchange(moves, 60000);
+  EXPECT_EQ(engine.Exchange({"usermove g1f3", "go"}),
+            (Lines{"Error (game too long): usermove g1f3", "Error (game too long): no room for the engine's move"}));
+  for (const auto& line : engine.Exchange({"undo", "usermove f6g8"})) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+}  // namespace
