@@ -25,12 +25,6 @@ std::string Next(EngineProcess& probe) {
   return probe.ReadLine(&line) ? line : "(no line)";
 }
 
-// End of input quits through the engine's shutdown, which frees the hash tables.
-#define SKIP_IF_NOT_BUILT(result)                                        \
-  if ((result).err.find("Error (not built yet)") != std::string::npos) { \
-    GTEST_SKIP() << (result).err;                                        \
-  }
-
 TEST(ChannelTest, ALookedAtLineIsHeldUntilTaken) {
   EngineProcess probe;
   ASSERT_TRUE(probe.Start(Probe({"look", "await", "look", "look", "take", "look"})));
@@ -90,7 +84,6 @@ TEST(ChannelTest, LongLinesAreCutToTheBufferAndTheRestDropped) {
 TEST(ChannelTest, EndOfInputQuitsWithStatusZero) {
   // A last line without its line feed still counts; the read after it finds the end.
   RunResult r = RunProgram(Probe({"take", "take", "take"}), "last");
-  SKIP_IF_NOT_BUILT(r);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "take 1 1 4 last\n");
   // A look at a closed, empty pipe quits as well instead of looking for ever.
@@ -104,7 +97,6 @@ TEST(ChannelTest, FileAndDevNullAlwaysCountAsWaiting) {
   std::ofstream(dir + "/input") << "ping 7\n";
   const std::string probe = CHANNEL_PROBE;
   RunResult r = RunProgram({"/bin/sh", "-c", "exec \"$0\" look look take look < \"$1\"", probe, dir + "/input"});
-  SKIP_IF_NOT_BUILT(r);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "look 1 1 6 ping 7\nlook 1 1 6 ping 7\ntake 1 1 6 ping 7\n");
   r = RunProgram({"/bin/sh", "-c", "exec \"$0\" look look < /dev/null", probe});

@@ -30,10 +30,11 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 // Runs the engine with these arguments in a fresh directory (no book there).
-RunResult RunEngine(const std::vector<std::string>& arguments, const std::string& input = "") {
+RunResult RunEngine(const std::vector<std::string>& arguments, const std::string& input = "",
+                    const std::string& dir = MakeTempDir()) {
   std::vector<std::string> argv = {OLVENIR_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProgram(argv, input, MakeTempDir());
+  return RunProgram(argv, input, dir);
 }
 
 // Runs the engine under another program name (its argv[0]).
@@ -42,13 +43,6 @@ RunResult RunEngineNamed(const std::string& name, const std::vector<std::string>
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProgram(argv, "", MakeTempDir());
 }
-
-// Play mode leans on the hash tables, the interpreter and the book: until they are built the
-// binary stops with a loud message, and the test waits for them instead of failing.
-#define SKIP_IF_NOT_BUILT(result)                                                        \
-  if ((result).err.find("Error (not built yet)") != std::string::npos) {                 \
-    GTEST_SKIP() << (result).err;                                                        \
-  }
 
 struct FatalCase {
   std::vector<std::string> arguments;
@@ -147,7 +141,6 @@ TEST(CommandLineTest, PlayModeAcceptsEveryOptionAndQuits) {
   };
   for (const auto& arguments : accepted) {
     const RunResult r = RunEngine(arguments, "quit\n");
-    SKIP_IF_NOT_BUILT(r);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -156,7 +149,6 @@ TEST(CommandLineTest, PlayModeAcceptsEveryOptionAndQuits) {
 
 TEST(CommandLineTest, VerboseReportsTheMissingBook) {
   const RunResult r = RunEngine({"--verbose", "--hash-size=1"}, "quit\n");
-  SKIP_IF_NOT_BUILT(r);
   EXPECT_EQ(r.status, 0);
   ASSERT_GE(r.out.size(), 1u);
   EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), "verbose: Cannot find file \"olvenir.bk\".\n")
@@ -164,16 +156,32 @@ TEST(CommandLineTest, VerboseReportsTheMissingBook) {
   EXPECT_EQ(RunEngine({"--hash-size=1"}, "quit\n").out, "");
 }
 
+TEST(CommandLineTest, BookModesAndPlayShareTheDefaultBook) {
+  const std::string dir = MakeTempDir();
+  EXPECT_EQ(RunEngine({"--show-book", "-o", "list.txt"}, "", dir).err, "Error (file does not exist): olvenir.bk\n");
+  std::ofstream games(dir + "/games.txt");
+  for (int i = 0; i < 5; ++i) games << "1. e4 e5 2. Nf3 *\n";
+  games.close();
+  RunResult r = RunEngine({"--make-book", "--format=txt", "-f", "games.txt"}, "", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = RunEngine({"--show-book", "-o", "list.txt"}, "", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadFile(dir + "/list.txt"), "");
+  // Play finds the book in its working directory and opens from it.
+  r = RunEngine({"--verbose", "--hash-size=1"}, "new\ngo\n", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Cannot find file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("move e2e4\n"), std::string::npos) << r.out;
+}
+
 TEST(CommandLoopTest, EndsOnlyOnTheExactLineQuit) {
   // A carriage return before the line feed is not part of the line.
   for (const std::string input : {"quit\n", "quit\r\n", "quit\nnew\n"}) {
     const RunResult r = RunEngine({"--hash-size=1"}, input);
-    SKIP_IF_NOT_BUILT(r);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
   }
   const RunResult r = RunEngine({"--hash-size=1"}, "quit \n quit\nquit\n");
-  SKIP_IF_NOT_BUILT(r);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Error (unknown command): quit \nError (unknown command):  quit\n");
 }
@@ -182,7 +190,6 @@ TEST(CommandLoopTest, EndOfInputQuitsCleanly) {
   // The interface closing the pipe is a "quit", with or without a last unfinished line.
   for (const std::string input : {"", "new\n", "quit"}) {
     const RunResult r = RunEngine({"--hash-size=1"}, input);
-    SKIP_IF_NOT_BUILT(r);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -193,7 +200,6 @@ TEST(CommandLoopTest, EndOfInputWhileThinkingOrPausedQuitsCleanly) {
   // The search's look finds the closed pipe, and so does the read that waits after "pause".
   for (const std::string input : {"new\ngo\n", "new\nanalyze\n", "new\ngo\npause\n", "new\nanalyze\npause\n"}) {
     const RunResult r = RunEngine({"--hash-size=1"}, input);
-    SKIP_IF_NOT_BUILT(r);
     EXPECT_EQ(r.status, 0) << input;
     EXPECT_EQ(r.err, "") << input;
   }
@@ -202,7 +208,6 @@ TEST(CommandLoopTest, EndOfInputWhileThinkingOrPausedQuitsCleanly) {
 TEST(CommandLoopTest, SurvivesLinesLongerThanItsBuffer) {
   const std::string line(20000, 'x');
   const RunResult r = RunEngine({"--hash-size=1"}, line + "\nquit\n");
-  SKIP_IF_NOT_BUILT(r);
   EXPECT_EQ(r.status, 0);
   // One cut line reaches the interpreter, which answers it once; the rest is dropped unread.
   EXPECT_EQ(r.out.rfind("Error (unknown command): xxx", 0), 0u) << r.out.substr(0, 100);

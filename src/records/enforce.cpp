@@ -23,9 +23,12 @@ void RequireFile(const char* path) {
 }
 
 void FatalError(const char* message) {
+  // Ends at once: what was written so far leaves, but nothing is torn down, so no
+  // destructor or exit handler runs over the half-built state that led here.
+  std::fflush(nullptr);
   std::fprintf(stderr, "%s\n", message);
   std::fflush(stderr);
-  std::exit(1);
+  std::_Exit(1);
 }
 
 void NotBuilt(const char* what) {
