@@ -78,7 +78,7 @@ TEST(BookModeTest, BuildsAndListsBooks) {
            Repeat(PgnGame("1. d4 d5", "1/2-1/2"), 4),
        "1. e4 e5 *\n", 36 + 4 + 36 + 4 + 36},
       {"one text line", "txt", "e4 e5 Nf3 1-0\n", "1. e4 e5 2. Nf3 *\n", 156},
-      {"words after the result are no moves", "txt", "1. e4 e5 1-0 won on time, 12 moves\n1. d4 d5 *\n",
+      {"words after the result are no moves", "txt", "1. e4 e5 1-0 {won on time after a long think, 12 moves}\n1. d4 d5 *\n",
        "1. e4 e5 *\n1. d4 d5 *\n", -1},
       {"carriage returns and no result at the end", "txt", "e4 e5 Nf3 Nc6 1/2-1/2\r\nd4 Nf6", "1. e4 e5 2. Nf3 Nc6 *\n1. d4 Nf6 *\n",
        -1},
@@ -131,6 +131,8 @@ TEST(BookModeTest, RefusedInputsWriteNoBook) {
        "Error (illegal move): e2e5\n"},
       {"a comment is no move", "pgn", PgnGame("1. e4 {best by test} e5"), "x.bk", "Error (illegal move): {best\n"},
       {"missing collection", "pgn", "", "x.bk", "Error (file does not exist): games\n"},
+      {"a game longer than the key history", "txt", Repeat("Nf3 Nf6 Ng1 Ng8 ", 1000) + "*\n", "x.bk",
+       "Error (game too long): games\n"},
       {"book that cannot be created", "txt", "e4 *\n", "no-such-dir/x.bk",
        "Error (cannot create file): no-such-dir/x.bk\n"},
   };
