@@ -106,7 +106,7 @@ TEST(ChannelTest, FileAndDevNullAlwaysCountAsWaiting) {
 
 TEST(ChannelTest, ATerminalIsWaitingOnlyOnceItsLineIsComplete) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminals on this machine";
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const std::string slave = ptsname(master);
