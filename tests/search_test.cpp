@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/finish.h"
+#include "board/generate.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "records/notation.h"
+#include "search/fsearch.h"
+#include "search/search.h"
+#include "support/engine_setup.h"
+
+namespace {
+
+constexpr i32 MATE_IN_ONE = KING_CAPTURE - 8;  // the mated side stands at ply 4 of the search
+constexpr i32 MATE_IN_TWO = KING_CAPTURE - 16;
+
+class SearchTest : public testing::Test {
+ protected:
+  // The search looks at standard input while it thinks: give it an open pipe with nothing in
+  // it, so that it never reads the test runner's input or sees its end.
+  static void SetUpTestSuite() {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_GE(dup2(ends[0], 0), 0);
+    InitializeEngineForTests();
+  }
+
+  static void SetUp(const char* fen, i32 plies) {
+    ASSERT_TRUE(SetUpPosition(fen)) << fen;
+    engine_state.use_random = 0;
+    engine_state.post_thinking = 0;
+    engine_state.depth_limit = 4 * plies;
+  }
+
+  // FindBestMove on the board; the board must be as it was afterwards.
+  struct Result {
+    i32 score;
+    Move best;
+    Move reply;
+  };
+  static Result Think() {
+    const u64 key = zobrist_key;
+    const i32 ply = zobrist_ply_number;
+    Result r{};
+    r.score = FindBestMove(&r.best, &r.reply, game_state.no_last_move ? nullptr : &game_state.last_move);
+    EXPECT_EQ(zobrist_key, key);
+    EXPECT_EQ(zobrist_ply_number, ply);
+    return r;
+  }
+
+  // One FullSearch call from ply 4 with a fresh node count, as a root move would make it.
+  static i32 Search(i32 depth, i32 ply = 4) {
+    search_info.nodes = 0;
+    search_info.pending_nodes = 0;
+    search_info.start_time = CurrentTimeU64();
+    search_info.time_limit = UNLIMITED_TIME;
+    search_info.stop = 0;
+    search_info.in_iid = 0;
+    search_info.max_ply = 4 * MAX_SEARCH_PLIES;
+    Line line;
+    return FullSearch(-KING_CAPTURE, KING_CAPTURE, depth, ply, nullptr, &line, 0);
+  }
+
+  static std::string Text(const Move& m) { return IsFakeMove(&m) ? "none" : WrittenMove(&m); }
+
+  static void Play(i32 from, i32 to) {
+    Move list[MAX_MOVES];
+    i32 n = 0;
+    GenerateAllLegalMoves(list, &n, nullptr);
+    for (i32 i = 0; i < n; i++)
+      if (list[i].from == from && list[i].to == to) return MakeMove(&list[i]);
+    FAIL() << "no move " << from << "-" << to;
+  }
+};
+
+TEST_F(SearchTest, FindsMatesWithTheirDistance) {
+  struct Case {
+    const char* fen;
+    i32 score;
+    const char* move;  // nullptr: more than one move mates as fast
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", MATE_IN_ONE, "a1a8"},
+      {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", MATE_IN_ONE, "a8a1"},
+      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", MATE_IN_TWO, nullptr},
+  };
+  for (const Case& c : cases) {
+    SetUp(c.fen, 6);
+    const Result r = Think();
+    EXPECT_EQ(r.score, c.score) << c.fen;
+    if (c.move) EXPECT_EQ(Text(r.best), c.move) << c.fen;
+    EXPECT_EQ(analyze_info.depth, 3) << "a mate found ends the iterations: " << c.fen;
+  }
+}
+
+TEST_F(SearchTest, ExpectsTheForcedReplyButNoneAfterMate) {
+  SetUp("k7/8/2K5/8/8/8/8/7R w - - 0 1", 6);
+  Result r = Think();
+  ASSERT_FALSE(IsFakeMove(&r.reply));
+  MakeMove(&r.best);
+  EXPECT_TRUE(IsLegalMove(&r.reply)) << Text(r.best) << " then " << WrittenMove(&r.reply);
+  UnMakeMove(&r.best);
+
+  SetUp("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6);
+  r = Think();
+  EXPECT_TRUE(IsFakeMove(&r.reply)) << "the game ends with the move";
+}
+
+TEST_F(SearchTest, PositionWithoutMovesGivesAFakeMoveAndNoScore) {
+  for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1"}) {
+    SetUp(fen, 6);
+    const Result r = Think();
+    EXPECT_TRUE(IsFakeMove(&r.best)) << fen;
+    EXPECT_TRUE(IsFakeMove(&r.reply)) << fen;
+    EXPECT_EQ(r.score, 0) << fen;
+  }
+}
+
+TEST_F(SearchTest, StalemateScoresZeroAndMateScoresItsPly) {
+  SetUp("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 6);
+  EXPECT_EQ(Search(8), 0);
+  SetUp("R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1", 6);
+  EXPECT_EQ(Search(8), -(KING_CAPTURE - 8));
+  EXPECT_EQ(Search(8, 12), -(KING_CAPTURE - 16));
+}
+
+TEST_F(SearchTest, AThirdOccurrenceScoresZero) {
+  // White is a queen up; the kings walk e1-e2, e8-e7 and back.
+  SetUp("4k3/8/8/8/8/8/8/3QK3 w - - 0 1", 6);
+  const i32 e1 = 4, e2 = 12, e7 = 52, e8 = 60;
+  for (i32 round = 0; round < 2; round++) {
+    Play(e1, e2);
+    Play(e8, e7);
+    Play(e2, e1);
+    Play(e7, e8);
+    if (round == 0) EXPECT_GT(Search(12), 500) << "seen once before: searched as usual";
+  }
+  EXPECT_EQ(Search(12), 0);
+}
+
+TEST_F(SearchTest, ShallowDepthLimitsStillRunTheFirstIteration) {
+  for (const i32 plies : {0, 1, 2}) {
+    SetUp("", plies);
+    const Result r = Think();
+    EXPECT_FALSE(IsFakeMove(&r.best)) << "sd " << plies;
+    EXPECT_TRUE(IsLegalMove(&r.best)) << "sd " << plies;
+    EXPECT_EQ(analyze_info.depth, 3) << "sd " << plies;
+  }
+}
+
+TEST_F(SearchTest, HugeDepthLimitStaysWithinTheKeyHistory) {
+  // Bare kings: every node below the root is a draw at once, so the iterations run to the cap.
+  SetUp("8/8/4k3/8/8/3K4/8/8 w - - 0 1", 1000);
+  const Result r = Think();
+  EXPECT_FALSE(IsFakeMove(&r.best));
+  EXPECT_EQ(r.score, 0);
+  EXPECT_EQ(analyze_info.depth, MAX_SEARCH_PLIES - 32);
+  EXPECT_EQ(search_info.max_ply, 4 * (MAX_SEARCH_PLIES - 32));
+}
+
+TEST_F(SearchTest, NegativeClockLeavesNoBudgetButStillMoves) {
+  SetUp("", 4);
+  game_state.time_left = static_cast<u64>(static_cast<i64>(-150));
+  const Result r = Think();
+  EXPECT_EQ(search_info.time_limit, 0u);
+  EXPECT_TRUE(IsLegalMove(&r.best));
+}
+
+}  // namespace
