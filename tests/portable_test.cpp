@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "board/finish.h"
+#include "board/generate.h"
 #include "board/position.h"
 #include "engine/engine.h"
 #include "records/notation.h"
@@ -448,6 +450,19 @@ std::vector<std::string> SanMoves(const std::string& pgn) {
   return moves;
 }
 
+// Debian's pgn-extract reads every game of dir's GameLog.pgn without a complaint, and writes
+// the moves in its own SAN exactly as we did, check marks included.
+void ExpectReadByPgnExtract(const std::string& dir, int games) {
+  const std::string reader = PgnExtract();
+  if (reader.empty()) GTEST_SKIP() << "pgn-extract is not installed";
+  const RunResult r = RunProgram({reader, "GameLog.pgn", "-o", "checked.pgn"}, "", dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string matched = std::to_string(games) + " games matched out of " + std::to_string(games) + ".";
+  EXPECT_NE(r.err.find(matched), std::string::npos) << r.err;
+  for (const char* complaint : {"Failed", "No ", "Unknown", "Missing", "llegal"}) EXPECT_EQ(r.err.find(complaint), std::string::npos) << r.err;
+  EXPECT_EQ(SanMoves(FileText(dir + "/checked.pgn")), SanMoves(FileText(dir + "/GameLog.pgn")));
+}
+
 }  // namespace
 
 TEST(PgnGameTest, GameFileIsSanWithAllTagsAndAnIndependentReaderAcceptsIt) {
@@ -485,14 +500,7 @@ TEST(PgnGameTest, GameFileIsSanWithAllTagsAndAnIndependentReaderAcceptsIt) {
   EXPECT_EQ(SanMoves(second).back(), "Rf2+");
   EXPECT_EQ(second.substr(second.size() - 5), "0-1\n\n");
 
-  const std::string reader = PgnExtract();
-  if (reader.empty()) GTEST_SKIP() << "pgn-extract is not installed";
-  const RunResult r = RunProgram({reader, "GameLog.pgn", "-o", "checked.pgn"}, "", dir.path());
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("2 games matched out of 2."), std::string::npos) << r.err;
-  for (const char* complaint : {"Failed", "No ", "Unknown", "Missing", "llegal"}) EXPECT_EQ(r.err.find(complaint), std::string::npos) << r.err;
-  // The reader writes the moves in its own SAN: ours must be the same, check marks included.
-  EXPECT_EQ(SanMoves(FileText("checked.pgn")), SanMoves(both));
+  ExpectReadByPgnExtract(dir.path(), 2);
 }
 
 TEST(PgnGameTest, AResultTagThatIsNoResultClosesWithAStar) {
@@ -504,4 +512,120 @@ TEST(PgnGameTest, AResultTagThatIsNoResultClosesWithAStar) {
   const std::string text = FileText("GameLog.pgn");
   EXPECT_NE(text.find("[Result \"?\"]\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 6), "]\n\n*\n\n") << text;
+}
+
+namespace {
+
+// The interface's side of a game against the real binary: it keeps its own board, answers
+// every engine move with a legal move of its own, and ends the game with "result".
+class InterfaceGame {
+ public:
+  InterfaceGame(EngineProcess* engine, const char* fen) : engine_(engine), fen_(fen) { SetUpPosition(fen); }
+
+  // Plays White's moves against the engine as Black for up to plies plies.
+  void Play(i32 plies, bool engine_moves_first) {
+    engine_->Send(engine_moves_first ? "go" : "usermove " + OwnMove());
+    for (i32 ply = 0; ply < plies && !over_; ++ply) {
+      if (!ReadEngineMove()) return;
+      if (!over_ && HasLegalMove()) engine_->Send("usermove " + OwnMove());
+    }
+  }
+
+  // The engine's own result when it announced one, else the opponent gives up.
+  void Finish() { engine_->Send(over_ ? "result " + result_ + " {Game over}" : std::string("result 0-1 {White resigns}")); }
+
+ private:
+  bool HasLegalMove() {
+    Move list[MAX_MOVES];
+    i32 count = 0;
+    GenerateAllLegalMoves(list, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
+    if (count > 0) return true;
+    over_ = true;
+    result_ = IsCheck() ? "0-1" : "1/2-1/2";
+    // The engine announces the end itself; that line belongs to this game.
+    EXPECT_NE(engine_->WaitFor(result_), "");
+    return false;
+  }
+
+  // A legal move chosen by a fixed rule, so the games vary but every run is the same.
+  std::string OwnMove() {
+    Move list[MAX_MOVES];
+    i32 count = 0;
+    GenerateAllLegalMoves(list, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
+    const Move move = list[(game_state.ply_count * 7 + 3) % count];
+    engine_state.use_san = 0;
+    const std::string text = WrittenMove(&move);
+    MakeForceMove(&move);
+    return text;
+  }
+
+  bool ReadEngineMove() {
+    std::string line;
+    while (engine_->ReadLine(&line)) {
+      for (const char* result : {"1-0", "0-1", "1/2-1/2"}) {
+        if (line.rfind(result, 0) == 0) {
+          over_ = true;
+          result_ = result;
+          return true;
+        }
+      }
+      if (line.rfind("move ", 0) != 0) continue;
+      Move move;
+      if (!ParseMove(line.c_str() + 5, &move)) {
+        ADD_FAILURE() << "engine sent " << line;
+        return false;
+      }
+      MakeForceMove(&move);
+      return true;
+    }
+    ADD_FAILURE() << "no move from the engine";
+    return false;
+  }
+
+  EngineProcess* engine_;
+  const char* fen_;
+  bool over_ = false;
+  std::string result_;
+};
+
+}  // namespace
+
+TEST(PgnGameTest, TheRealBinaryLogsGamesAsBlackThatPgnExtractReads) {
+  InTempDir dir;
+  ASSERT_TRUE(dir.ok());
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Start({OLVENIR_BINARY, "--hash-size=1", "--no-book", "--no-random", "--no-resign"}, dir.path()));
+  const char* opponent[] = {"easy", "nopost", "sd 2", "name Ann Other", "rating 2150 1720", "ics chess.example.org"};
+  engine.Send("new");
+  for (const char* command : opponent) engine.Send(command);
+  {
+    InterfaceGame game(&engine, "");
+    game.Play(40, false);
+    game.Finish();
+  }
+  engine.Send("new");
+  for (const char* command : opponent) engine.Send(command);
+  engine.Send("force");
+  engine.Send(std::string("setboard ") + SET_UP_FEN);
+  {
+    InterfaceGame game(&engine, SET_UP_FEN);
+    game.Play(30, true);
+    game.Finish();
+  }
+  engine.Send("quit");
+  ASSERT_EQ(engine.Wait(), 0) << engine.Stderr();
+
+  const std::string pgn = FileText(dir.path() + "/GameLog.pgn");
+  EXPECT_NE(pgn.find("[White \"Ann Other\"]\n[Black \"Olvenir 1.0.3\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[WhiteElo \"1720\"]\n[BlackElo \"2150\"]\n[WhiteType \"human\"]\n[BlackType \"program\"]"),
+            std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[Site \"chess.example.org\"]"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("[SetUp \"1\"]\n[FEN \"" + std::string(SET_UP_FEN) + "\"]\n\n12... "), std::string::npos) << pgn;
+  for (const auto& line : Lines(pgn)) EXPECT_LT(line.size(), 80u) << line;
+  const auto summary = Lines(FileText(dir.path() + "/GameLog"));
+  ASSERT_EQ(summary.size(), 2u);
+  for (const auto& line : summary) EXPECT_NE(line.find("_chess.example.org__black_Ann Other_human_2150_1720_"), std::string::npos) << line;
+
+  EXPECT_GT(SanMoves(pgn).size(), 20u) << pgn;
+  ExpectReadByPgnExtract(dir.path(), 2);
 }
