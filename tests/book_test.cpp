@@ -9,6 +9,7 @@
 #include "board/generate.h"
 #include "book/book.h"
 #include "engine/engine.h"
+#include "records/notation.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
 
@@ -178,6 +179,31 @@ TEST(BookModeTest, ListingRefusesDamagedBooks) {
     EXPECT_EQ(r.status, 1) << c.book;
     EXPECT_EQ(r.err, c.message) << c.book;
   }
+}
+
+TEST(BookModeTest, ListsTheDeepestBook) {
+  ASSERT_TRUE(SetUpPosition());
+  const char* const shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::vector<Move> line;
+  for (i32 i = 0; i < MAX_BOOK_PLIES; ++i) {
+    Move m;
+    ASSERT_TRUE(ParseMove(shuffle[i % 4], &m));
+    MakeForceMove(&m);
+    line.push_back(m);
+  }
+  MoveTrieNode root{};
+  InitMoveTrie(&root);
+  InsertIntoMoveTrie(&root, line.data(), MAX_BOOK_PLIES, false);
+  const std::string dir = MakeTempDir();
+  WriteMoveTrie(&root, (dir + "/deep.bk").c_str(), 0);
+  FreeMoveTrie(&root);
+  const RunResult r = ShowBookTo(dir, "deep.bk");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string listing = ReadText(dir + "/list.txt");
+  EXPECT_EQ(listing.rfind("1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 ", 0), 0u) << listing;
+  const std::string end = " 255. Nf3 Nf6 256. Ng1 *\n";
+  ASSERT_GT(listing.size(), end.size());
+  EXPECT_EQ(listing.substr(listing.size() - end.size()), end);
 }
 
 // ---- play ----

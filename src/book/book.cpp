@@ -43,7 +43,8 @@ bool IsSameBoardMove(const Move* a, const Move* b) {
 
 // A stored move is trusted only when the generator makes exactly that move here and it
 // does not leave the mover's king en prise; a damaged or foreign book never reaches the board.
-bool FindLegalBookMove(const Move* stored, const Move* last_move, Move* legal) {
+// Never inlined, so that its move list stays out of the frames of the recursive book walk.
+[[gnu::noinline]] bool FindLegalBookMove(const Move* stored, const Move* last_move, Move* legal) {
   Move list[MAX_MOVES];
   i32 n = 0;
   GenerateAllMoves(list, &n, last_move);
