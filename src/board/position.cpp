@@ -47,3 +47,36 @@ void NewRepresentation() {
   zobrist_ply_number = 0;
   zobrist_xors[0] = zobrist_xor;
 }
+
+void CopyPosition(PositionCopy* copy) {
+  *copy = PositionCopy{};  // padding too, so that copies compare bytewise
+  std::memcpy(copy->board, position, sizeof copy->board);
+  copy->side = side_to_move;
+  std::memcpy(copy->by_type, pieces_by_type, sizeof copy->by_type);
+  std::memcpy(copy->rank, pieces_all_rank, sizeof copy->rank);
+  std::memcpy(copy->file, pieces_all_file, sizeof copy->file);
+  std::memcpy(copy->a1h8, pieces_all_a1h8, sizeof copy->a1h8);
+  std::memcpy(copy->a8h1, pieces_all_a8h1, sizeof copy->a8h1);
+  std::memcpy(copy->on_board, pieces_on_board, sizeof copy->on_board);
+  std::memcpy(copy->weight, piece_weight_eval, sizeof copy->weight);
+  std::memcpy(copy->square_sum, piece_square_eval, sizeof copy->square_sum);
+  copy->key = zobrist_key;
+  copy->xor_key = zobrist_xor;
+  copy->ply = zobrist_ply_number;
+}
+
+void RestorePosition(const PositionCopy* copy) {
+  std::memcpy(position, copy->board, sizeof copy->board);
+  side_to_move = copy->side;
+  std::memcpy(pieces_by_type, copy->by_type, sizeof copy->by_type);
+  std::memcpy(pieces_all_rank, copy->rank, sizeof copy->rank);
+  std::memcpy(pieces_all_file, copy->file, sizeof copy->file);
+  std::memcpy(pieces_all_a1h8, copy->a1h8, sizeof copy->a1h8);
+  std::memcpy(pieces_all_a8h1, copy->a8h1, sizeof copy->a8h1);
+  std::memcpy(pieces_on_board, copy->on_board, sizeof copy->on_board);
+  std::memcpy(piece_weight_eval, copy->weight, sizeof copy->weight);
+  std::memcpy(piece_square_eval, copy->square_sum, sizeof copy->square_sum);
+  zobrist_key = copy->key;
+  zobrist_xor = copy->xor_key;
+  zobrist_ply_number = copy->ply;
+}

@@ -33,4 +33,17 @@ extern u64 zobrist_xor_buffer[HISTORY_SIZE];
 extern u64* const zobrist_keys;  // &zobrist_key_buffer[32]
 extern u64* const zobrist_xors;  // &zobrist_xor_buffer[32]
 
+// Every position global except the key history entries, to put a position back exactly.
+struct PositionCopy {
+  u8 board[64];
+  i32 side;
+  u64 by_type[2][8];
+  u64 rank[2], file[2], a1h8[2], a8h1[2];
+  i32 on_board[2], weight[2], square_sum[2];
+  u64 key, xor_key;
+  i32 ply;
+};
+
 void NewRepresentation();
+void CopyPosition(PositionCopy* copy);
+void RestorePosition(const PositionCopy* copy);

@@ -28,17 +28,6 @@ struct Fen {
   i32 fullmove_number;
 };
 
-// Everything SetBoardFen overwrites in the position, so that a refused text can be undone.
-struct PositionCopy {
-  u8 board[64];
-  i32 side;
-  u64 by_type[2][8];
-  u64 rank[2], file[2], a1h8[2], a8h1[2];
-  i32 on_board[2], weight[2], square_sum[2];
-  u64 key, xor_key;
-  i32 ply;
-};
-
 enum class Field { kMissing, kRead, kTooLong };
 
 // Splits off the next blank-separated word, which must fit into size - 1 characters.
@@ -159,42 +148,6 @@ bool ParseFen(const char* text, Fen* fen) {
   return true;
 }
 
-void SavePosition(PositionCopy* copy) {
-  std::memcpy(copy->board, position, 64);
-  copy->side = side_to_move;
-  std::memcpy(copy->by_type, pieces_by_type, sizeof pieces_by_type);
-  for (i32 c = 0; c < 2; ++c) {
-    copy->rank[c] = pieces_all_rank[c];
-    copy->file[c] = pieces_all_file[c];
-    copy->a1h8[c] = pieces_all_a1h8[c];
-    copy->a8h1[c] = pieces_all_a8h1[c];
-    copy->on_board[c] = pieces_on_board[c];
-    copy->weight[c] = piece_weight_eval[c];
-    copy->square_sum[c] = piece_square_eval[c];
-  }
-  copy->key = zobrist_key;
-  copy->xor_key = zobrist_xor;
-  copy->ply = zobrist_ply_number;
-}
-
-void RestorePosition(const PositionCopy& copy) {
-  std::memcpy(position, copy.board, 64);
-  side_to_move = copy.side;
-  std::memcpy(pieces_by_type, copy.by_type, sizeof pieces_by_type);
-  for (i32 c = 0; c < 2; ++c) {
-    pieces_all_rank[c] = copy.rank[c];
-    pieces_all_file[c] = copy.file[c];
-    pieces_all_a1h8[c] = copy.a1h8[c];
-    pieces_all_a8h1[c] = copy.a8h1[c];
-    pieces_on_board[c] = copy.on_board[c];
-    piece_weight_eval[c] = copy.weight[c];
-    piece_square_eval[c] = copy.square_sum[c];
-  }
-  zobrist_key = copy.key;
-  zobrist_xor = copy.xor_key;
-  zobrist_ply_number = copy.ply;
-}
-
 void PutPieces(const Fen& fen) {
   std::memset(pieces_by_type, 0, sizeof pieces_by_type);
   for (i32 c = 0; c < 2; ++c) {
@@ -241,10 +194,10 @@ bool SetBoardFen(const char* text) {
   Fen fen;
   if (std::strlen(text) >= sizeof pgn_game_info.set_up_fen || !ParseFen(text, &fen)) return false;
   PositionCopy previous;
-  SavePosition(&previous);
+  CopyPosition(&previous);
   PutPieces(fen);
   if (HaveKingCaptures()) {  // the side that has just moved left its king en prise
-    RestorePosition(previous);
+    RestorePosition(&previous);
     return false;
   }
   game_state.no_last_move = 1;

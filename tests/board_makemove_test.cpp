@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/bits.h"
+#include "board/generate.h"
+#include "board/makemove.h"
+#include "board/zobrist.h"
+#include "search/evaluate.h"
+#include "search/fsearch.h"
+#include "support/board_moves.h"
+#include "support/engine_setup.h"
+
+namespace {
+
+// Castling rights 0..3 (white king side, white queen side, black ...) by their squares.
+constexpr i32 RIGHT_KING[4] = {4, 4, 60, 60};
+constexpr i32 RIGHT_ROOK[4] = {7, 0, 63, 56};
+
+bool IsUnmoved(i32 square) { return position[square] != EMPTY && !(position[square] & MOVED_FLAG); }
+
+// The key from scratch, with the castle keys of the rights that are still held.
+u64 RecomputedKey(u8 held) {
+  u64 key = zobrist_xor;
+  for (i32 s = 0; s < 64; ++s)
+    if (position[s] != EMPTY) key ^= ZOBRIST_KEY_GLOBAL[TypeOf(position[s]) + 8 * ColorOf(position[s])][s];
+  for (i32 r = 0; r < 4; ++r)
+    if (held & (1 << r)) key ^= ZOBRIST_KEY_CASTLE[r];
+  return side_to_move == BLACK ? key ^ ZOBRIST_KEY_SIDE_SWITCH : key;
+}
+
+// A right's key goes with the first move of its king or rook while both still stand unmoved.
+u8 HeldAfter(u8 held, const Move& m) {
+  for (i32 r = 0; r < 4; ++r) {
+    const bool both_unmoved = IsUnmoved(RIGHT_KING[r]) && IsUnmoved(RIGHT_ROOK[r]);
+    if (both_unmoved && (m.from == RIGHT_KING[r] || m.from == RIGHT_ROOK[r])) held &= static_cast<u8>(~(1 << r));
+  }
+  return held;
+}
+
+// Legality as the search decides it: make the move and look for a king capture.
+bool TakesNoKing(const Move& m) {
+  MakeMove(&m);
+  Move replies[MAX_MOVES];
+  i32 n = 0;
+  GenerateCaptures(replies, &n, &m);
+  UnMakeMove(&m);
+  return n == 0 || TypeOf(replies[0].captured) != KING;
+}
+
+void ExpectSetsMatchBoard() {
+  for (i32 c = 0; c < 2; ++c) {
+    u64 all = 0, file = 0, a1h8 = 0, a8h1 = 0;
+    i32 pieces = 0;
+    for (i32 s = 0; s < 64; ++s) {
+      const u8 p = position[s];
+      if (p == EMPTY || ColorOf(p) != c) continue;
+      ASSERT_TRUE(pieces_by_type[c][TypeOf(p)] & BIT_RANK[s]) << s;
+      all |= BIT_RANK[s], file |= BIT_FILE[s], a1h8 |= BIT_A1H8[s], a8h1 |= BIT_A8H1[s];
+      pieces += TypeOf(p) != PAWN;
+    }
+    u64 union_of_types = 0;
+    for (i32 t = 0; t < 8; ++t) union_of_types |= pieces_by_type[c][t];
+    ASSERT_EQ(union_of_types, all);
+    ASSERT_EQ(pieces_all_rank[c], all);
+    ASSERT_EQ(pieces_all_file[c], file);
+    ASSERT_EQ(pieces_all_a1h8[c], a1h8);
+    ASSERT_EQ(pieces_all_a8h1[c], a8h1);
+    ASSERT_EQ(pieces_on_board[c], pieces);
+  }
+}
+
+void ExpectSumsAsRebuilt() {
+  const i32 weight[2] = {piece_weight_eval[0], piece_weight_eval[1]};
+  const i32 square_sum[2] = {piece_square_eval[0], piece_square_eval[1]};
+  NewEvaluation();
+  EXPECT_EQ(piece_weight_eval[0], weight[0]);
+  EXPECT_EQ(piece_weight_eval[1], weight[1]);
+  EXPECT_EQ(piece_square_eval[0], square_sum[0]);
+  EXPECT_EQ(piece_square_eval[1], square_sum[1]);
+}
+
+// The en-passant key is in exactly when the side to move has a legal en-passant capture.
+void ExpectEnPassantKey(const Move& last) {
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllLegalMoves(list, &n, &last);
+  u64 expected = 0;
+  for (i32 i = 0; i < n; ++i)
+    if (list[i].en_passant) expected = ZOBRIST_KEY_ENPASSANT[(last.from + last.to) / 2];
+  EXPECT_EQ(zobrist_xor, expected);
+}
+
+void Walk(i32 depth, const Move* last, u8 held, std::string* line) {
+  Move list[MAX_MOVES], legal[MAX_MOVES];
+  i32 n = 0, kept = 0, legal_n = 0;
+  GenerateAllMoves(list, &n, last);
+  GenerateAllLegalMoves(legal, &legal_n, last);
+  for (i32 i = 0; i < n; ++i) {
+    const Move& m = list[i];
+    const bool legal_by_capture = TakesNoKing(m);
+    ASSERT_EQ(IsLegalMove(&m), legal_by_capture) << *line << WrittenMove(&m);
+    if (!legal_by_capture) continue;
+    ASSERT_LT(kept, legal_n);
+    ASSERT_TRUE(std::memcmp(&legal[kept++], &m, sizeof m) == 0) << *line << WrittenMove(&m);
+    const PositionGlobals before = PositionGlobals::Now();
+    const u8 held_after = HeldAfter(held, m);
+    const std::size_t length = line->size();
+    *line += WrittenMove(&m);
+    *line += ' ';
+    MakeMove(&m);
+    ASSERT_EQ(zobrist_key, RecomputedKey(held_after)) << *line;
+    ASSERT_EQ(zobrist_keys[zobrist_ply_number], zobrist_key);
+    ASSERT_EQ(zobrist_xors[zobrist_ply_number], zobrist_xor);
+    ExpectSetsMatchBoard();
+    ExpectSumsAsRebuilt();
+    ExpectEnPassantKey(m);
+    if (depth > 1) Walk(depth - 1, &m, held_after, line);
+    UnMakeMove(&m);
+    ASSERT_TRUE(PositionGlobals::Now() == before) << *line;
+    line->resize(length);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  ASSERT_EQ(kept, legal_n);
+}
+
+u8 HeldAtSetUp() {
+  u8 held = 0;
+  for (i32 r = 0; r < 4; ++r)
+    if (IsUnmoved(RIGHT_KING[r]) && IsUnmoved(RIGHT_ROOK[r])) held |= static_cast<u8>(1 << r);
+  return held;
+}
+
+class MakeMoveTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeEngineForTests(); }
+};
+
+// Every legal move to depth 3 of every suite position: the key as recomputed, the sets as the
+// board, the sums as rebuilt, the legality test as the king-capture test, and after the undo
+// every global exactly as before.
+TEST_F(MakeMoveTest, EveryMoveOfTheSuiteKeepsTheInvariants) {
+  std::FILE* suite = std::fopen(OLVENIR_SOURCE_DIR "/tests/data/perft-public.epd", "r");
+  ASSERT_NE(suite, nullptr);
+  char text[1024];
+  i32 positions = 0;
+  while (std::fgets(text, sizeof text, suite) != nullptr) {
+    char* end = std::strchr(text, ';');
+    if (end == nullptr) continue;
+    *end = '\0';
+    ASSERT_TRUE(SetUpPosition(text)) << text;
+    ASSERT_EQ(zobrist_key, RecomputedKey(HeldAtSetUp())) << text;
+    std::string line = std::string(text) + ": ";
+    Walk(3, GameLastMove(), HeldAtSetUp(), &line);
+    if (HasFatalFailure()) break;
+    ++positions;
+  }
+  std::fclose(suite);
+  EXPECT_EQ(positions, 35);
+}
+
+// Plays the moves (coordinate texts) on the board; false if one is not among the legal moves.
+bool Play(const std::vector<const char*>& moves, std::vector<Move>* played) {
+  for (const char* text : moves) {
+    const Move* last = played->empty() ? GameLastMove() : &played->back();
+    const Move m = FindMove(text, last);
+    if (IsFakeMove(&m) || !IsLegalMove(&m)) return false;
+    MakeMove(&m);
+    played->push_back(m);
+  }
+  return true;
+}
+
+TEST_F(MakeMoveTest, CastleAndEnPassantKeys) {
+  struct Case {
+    const char* fen;
+    std::vector<const char*> moves;
+    u8 castle_keys;    // bit r: ZOBRIST_KEY_CASTLE[r] is in the key
+    i32 passed;        // square whose en-passant key is in, or -1
+  };
+  const char* corners = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  const Case cases[] = {
+      {corners, {}, 0xF, -1},
+      {corners, {"e1g1"}, 0xC, -1},                                    // the king takes both white keys
+      {corners, {"h1h2"}, 0xE, -1},                                    // the rook only its own
+      {corners, {"h1h2", "a8b8", "h2h1", "b8a8", "h1h2"}, 0x6, -1},    // a moved rook takes nothing
+      {corners, {"a1a8"}, 0xD, -1},                                    // the captured rook's key stays
+      {corners, {"a1a8", "e8d7"}, 0x9, -1},                            // ... even after the king moves
+      {"4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", {"e2e4"}, 0, 20},          // dxe3 is possible
+      {"4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", {"e2e4", "e8e7"}, 0, -1},  // ... only right after it
+      {"4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", {"e2e3"}, 0, -1},
+      {"8/8/8/8/k2p3R/8/4P3/4K3 w - - 0 1", {"e2e4"}, 0, -1},          // dxe3 would clear the rank
+      {"8/8/8/8/k2p1p1R/8/4P3/4K3 w - - 0 1", {"e2e4"}, 0, 20},        // f4 still shields the king
+      {"8/8/8/k7/3p3R/8/4P3/4K3 w - - 0 1", {"e2e4"}, 0, 20},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", {"e2e4"}, 0, -1},            // no pawn beside e4
+      {"4k3/8/8/8/2p5/8/4P3/4K3 w - - 0 1", {"e2e4"}, 0, -1},          // c4 is not beside e4
+      {"4k3/4p3/8/5P2/8/8/8/4K3 b - - 0 1", {"e7e5"}, 0, 44},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetUpPosition(c.fen)) << c.fen;
+    std::vector<Move> played;
+    ASSERT_TRUE(Play(c.moves, &played)) << c.fen;
+    u64 castle = 0;
+    for (i32 r = 0; r < 4; ++r)
+      if (c.castle_keys & (1 << r)) castle ^= ZOBRIST_KEY_CASTLE[r];
+    const u64 en_passant = c.passed < 0 ? 0 : ZOBRIST_KEY_ENPASSANT[c.passed];
+    EXPECT_EQ(zobrist_xor, en_passant) << c.fen << " after " << c.moves.size();
+    EXPECT_EQ(zobrist_key ^ RecomputedKey(0), castle) << c.fen << " after " << c.moves.size();
+  }
+  ASSERT_TRUE(SetUpPosition(corners));
+  std::vector<Move> played;
+  ASSERT_TRUE(Play({"e1g1", "e8c8"}, &played));
+  EXPECT_EQ(position[6], WHITE_BIT | MOVED_FLAG | KING);
+  EXPECT_EQ(position[5], WHITE_BIT | MOVED_FLAG | ROOK);
+  EXPECT_EQ(position[58], BLACK_BIT | MOVED_FLAG | KING);
+  EXPECT_EQ(position[59], BLACK_BIT | MOVED_FLAG | ROOK);
+  EXPECT_EQ(position[7] | position[4] | position[56] | position[60], 0);
+}
+
+TEST_F(MakeMoveTest, NullMoveDropsTheEnPassantKeyAndGivesItBack) {
+  ASSERT_TRUE(SetUpPosition("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1"));
+  std::vector<Move> played;
+  ASSERT_TRUE(Play({"e2e4"}, &played));
+  const PositionGlobals before = PositionGlobals::Now();
+  ASSERT_NE(zobrist_xor, 0u);
+  MakeNullMove();
+  EXPECT_EQ(search_info.null_move_made, 1);
+  EXPECT_EQ(side_to_move, WHITE);
+  EXPECT_EQ(zobrist_xor, 0u);
+  EXPECT_EQ(zobrist_key, before.globals.key ^ before.globals.xor_key ^ ZOBRIST_KEY_SIDE_SWITCH);
+  EXPECT_EQ(zobrist_keys[zobrist_ply_number], zobrist_key);
+  EXPECT_EQ(zobrist_xors[zobrist_ply_number], 0u);
+  UnMakeNullMove();
+  EXPECT_EQ(search_info.null_move_made, 0);
+  EXPECT_TRUE(PositionGlobals::Now() == before);
+}
+
+TEST_F(MakeMoveTest, CapturingPromotionMovesCountsAndWeights) {
+  ASSERT_TRUE(SetUpPosition("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1"));
+  const PositionGlobals before = PositionGlobals::Now();
+  const Move m = FindMove("a7b8q");
+  MakeMove(&m);
+  EXPECT_EQ(pieces_on_board[WHITE], before.globals.on_board[WHITE] + 1);
+  EXPECT_EQ(piece_weight_eval[WHITE], before.globals.weight[WHITE] + 800);
+  EXPECT_EQ(pieces_on_board[BLACK], before.globals.on_board[BLACK] - 1);
+  EXPECT_EQ(piece_weight_eval[BLACK], before.globals.weight[BLACK] - 500);
+  EXPECT_EQ(pieces_by_type[WHITE][QUEEN], 1ULL << 57);
+  EXPECT_EQ(pieces_by_type[WHITE][PAWN], 0u);
+  UnMakeMove(&m);
+  EXPECT_TRUE(PositionGlobals::Now() == before);
+}
+
+}  // namespace
