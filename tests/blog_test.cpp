@@ -147,4 +147,7 @@ TEST(DumpTest, PositionAndMoves) {
             "Piece at E2 is a WHITE PAWN (MF=0) which moves to E4\n"
             "Piece at E2 is a WHITE PAWN (MF=0) which moves to E8 (and promotes to QUEEN)\n"
             "DumpMoveList(): END\n");
+  Move fake = moves[0];
+  fake.from = -1;  // no move at all: nothing to read from the board
+  EXPECT_NE(CapturedStderr([&] { DumpMove(&fake); }).find("is a WHITE  (MF=0) which moves to E4\n"), std::string::npos);
 }

@@ -61,7 +61,9 @@ void DumpBitBoard(u64 set) {
 }
 
 void DumpMove(const Move* move) {
-  PrintPieceAt(move->from, position[move->from]);
+  // A fake move (from -1) has no piece on the board to describe.
+  const bool on_board = move->from >= 0 && move->from < 64;
+  PrintPieceAt(move->from, on_board ? position[move->from] : EMPTY);
   std::fprintf(stderr, " which moves to %c%d", 'A' + FileOf(move->to), RankOf(move->to) + 1);
   if (TypeOf(move->new_piece) != TypeOf(move->piece)) {
     std::fprintf(stderr, " (and promotes to %s)", PIECE_NAMES[TypeOf(move->new_piece)]);
