@@ -146,6 +146,15 @@ static i32 NullMoveDepth(i32 depth) {
 static u32 KeyLow() { return static_cast<u32>(zobrist_key); }
 static u32 KeyHigh() { return static_cast<u32>(zobrist_key >> 32); }
 
+// The child's first table probes would each wait on memory: start the loads while the move's
+// extension is decided.
+static void PrefetchSlots() {
+  const u32 slot = KeyLow() & HASH_TABLE_MASK;
+  __builtin_prefetch(&hash_table_2[slot]);
+  __builtin_prefetch(&hash_table_1[slot]);
+  __builtin_prefetch(&hash_table_q[slot]);
+}
+
 // Passing the turn still fails high: the side to move is far enough ahead to skip this node.
 static bool IsNullMoveCutoff(i32 beta, i32 depth, i32 ply, i32* result) {
   MakeNullMove();
@@ -217,6 +226,7 @@ static bool SearchMoves(NodeState& node, Move* list, i32 count, i32 offset, i32*
   for (i32 i = 0; i < count; i++) {
     const Move* m = &list[i];
     MakeMove(m);
+    PrefetchSlots();
     const i32 new_depth = ChildDepth(node, m);
     const u8 extended = new_depth == node.depth;
     i32 v;
@@ -269,8 +279,9 @@ i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, L
 
   if (!search_info.null_move_made && !extended) {
     const bool window_is_plain = !IsMateEval(alpha) && !IsMateEval(beta);
+    i32 e = NO_SCORE;  // evaluated once, and only when a test needs it
     if (!search_info.in_iid && depth > 11 && ply > 11 && window_is_plain && Material() >= beta - 200 &&
-        pieces_on_board[0] + pieces_on_board[1] > 4 && !HaveKingCaptures() && Evaluate() >= beta) {
+        pieces_on_board[0] + pieces_on_board[1] > 4 && !HaveKingCaptures() && (e = Evaluate()) >= beta) {
       i32 result;
       if (IsNullMoveCutoff(beta, depth, ply, &result)) return result;
     }
@@ -278,7 +289,7 @@ i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, L
         !(last_move && IsCaptureMove(last_move)) && !HaveKingCaptures() && !IsCheck()) {
       i32 m1, m2;
       StaticMargins(depth, &m1, &m2);
-      const i32 e = Evaluate();
+      if (e == NO_SCORE) e = Evaluate();
       if (e - m1 >= beta) return e;
       if (e - m2 >= beta) {
         depth -= 4;
