@@ -258,6 +258,18 @@ TEST_F(BookPlayTest, AnswersGoAtOnceWithABookMoveAndListsTheBook) {
   EXPECT_EQ(Answers(), std::vector<std::string>{answers[0] == "move e2e4" ? " 1... e7e5" : " 1... d7d5"});
 }
 
+TEST_F(BookPlayTest, ListsTheBookInSanFromTheFirstGameOn) {
+  Start();
+  engine.Send("accepted san");
+  for (int game = 0; game < 2; ++game) {
+    engine.Send("new");
+    engine.Send("bk");
+    EXPECT_EQ(Answers(), (std::vector<std::string>{" 1. e4", " 1. d4"}));
+    engine.Send("usermove d4");
+    EXPECT_EQ(Answers(), std::vector<std::string>{"move d5"});
+  }
+}
+
 TEST_F(BookPlayTest, FollowsTheOpponentThroughTheBookAndLeavesIt) {
   Start();
   engine.Send("new");

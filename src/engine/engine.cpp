@@ -32,8 +32,11 @@ void NewGame() {
   NewPgnGameInfo();
   NewEngineState();
   NewGameState();
-  NewBookState();
+  // The book help text is written against the board, so the starting position must stand
+  // before it is made: on the empty board of the first game, SAN would look for kings that
+  // are not there, and later it would describe the last game's final position.
   NewRepresentation();
+  NewBookState();
   NewStateHistory();
   NewHashTable();
   NewEvaluation();
