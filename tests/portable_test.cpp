@@ -15,6 +15,7 @@
 #include "board/position.h"
 #include "engine/engine.h"
 #include "records/notation.h"
+#include "records/setboard.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
 #include "support/records_files.h"
@@ -266,6 +267,12 @@ TEST(PgnReadTest, TagSectionEndsAtEmptyLineOrEndOfInput) {
   EXPECT_FALSE(ReadNextPgnTag(file, buffer));
   std::fclose(file);
 
+  // A line of blanks ends the tags as well.
+  file = TextFile("[Event \"x\"]\n \t\n[Round \"3\"]\n");
+  ASSERT_TRUE(ReadNextPgnTag(file, buffer));
+  EXPECT_FALSE(ReadNextPgnTag(file, buffer));
+  std::fclose(file);
+
   // A file that stops inside its tags must not keep a tag loop going.
   file = TextFile("[Event \"x\"]");
   ASSERT_TRUE(ReadNextPgnTag(file, buffer));
@@ -475,6 +482,7 @@ TEST(PgnGameTest, GameFileIsSanWithAllTagsAndAnIndependentReaderAcceptsIt) {
   EXPECT_EQ(std::memcmp(position, NEW_POSITION, sizeof position), 0);  // left at the game's start
   const std::string first = FileText("GameLog.pgn");
   WriteFinishedGame(SET_UP_FEN, SET_UP_GAME, BLACK, "0-1");
+  EXPECT_STREQ(GetBoardFen(), SET_UP_FEN);  // left at the set-up start, move number and all
   const std::string both = FileText("GameLog.pgn");
   ASSERT_EQ(both.compare(0, first.size(), first), 0);  // appended
   const std::string second = both.substr(first.size());

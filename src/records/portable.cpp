@@ -274,13 +274,15 @@ void WritePgnMoveList(std::FILE* file, const Move* moves, i32 n, bool numbered, 
 }
 
 void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n) {
+  // A set-up start gets a fresh game state too: the finished game's ply count and last move
+  // would give the start a wrong move number and a phantom en passant capture.
+  NewGameState();
   if (info->is_set_up) {
     // The set-up stores its text into pgn_game_info, which may be info itself.
     char fen[sizeof info->set_up_fen];
     CopyText(fen, info->set_up_fen, sizeof fen);
     SetBoardFen(fen);
   } else {
-    NewGameState();
     NewRepresentation();
   }
   std::FILE* file = std::fopen("GameLog.pgn", "a");
