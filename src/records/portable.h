@@ -34,9 +34,11 @@ const char* GetPgnTagValueByName(const PgnGameInfo* info, const char* name);
 void DefaultPgnTagValues(PgnGameInfo* info);
 void SwapPgnTagValuesByNames(PgnGameInfo* info, const char* a, const char* b);
 void CorrectPgnTagValues(PgnGameInfo* info);
-// buffer holds 1024 bytes: the name in the first 512, the value in the second 512.
+// buffer holds 1024 bytes: the name in the first 512, the value in the second 512. False at
+// the (blank) line that ends the tags and at the end of the input; longer lines are cut.
 bool ReadNextPgnTag(std::FILE* file, char* buffer);
-// buffer holds size bytes; longer tokens are cut to size - 1 characters.
+// buffer holds size bytes; longer tokens are cut to size - 1 characters. False at a result
+// token (the white space after it stays unread) and at the end of the input.
 bool ReadNextPgnMove(std::FILE* file, char* buffer, i32 size);
 void WriteNextPgnTag(std::FILE* file, const char* name, const char* value);
 void WriteNextPgnToken(std::FILE* file, i32 width, const char* token);
