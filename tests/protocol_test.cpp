@@ -320,6 +320,19 @@ TEST(ProtocolTest, EndOfInputEndsTheEngineAlsoWhilePondering) {
   pondering.process().CloseInput();
   EXPECT_EQ(pondering.process().Wait(20000), 0);
   EXPECT_EQ(pondering.process().Stderr(), "");
+
+  Engine quitting;
+  quitting.Exchange({"new", "hard", "force", "usermove e2e4", "playother"});
+  EXPECT_EQ(quitting.Quit(), 0);
+}
+
+TEST(ProtocolTest, NegativeClockIsNoTimeLeft) {
+  // A clock below zero read as a huge unsigned number would let this search run for years.
+  Engine engine;
+  engine.SendAll({"new", "time -5", "otim -5", "go"});
+  const std::string line = engine.NextLine();
+  EXPECT_EQ(line.rfind("move ", 0), 0u) << line;
+  EXPECT_EQ(engine.Quit(), 0);
 }
 
 TEST(ProtocolTest, BookMovesComeFirstAndGiveNoHint) {
