@@ -92,7 +92,9 @@ TEST_F(SearchTest, FindsMatesWithTheirDistance) {
     SetUp(c.fen, 6);
     const Result r = Think();
     EXPECT_EQ(r.score, c.score) << c.fen;
-    if (c.move) EXPECT_EQ(Text(r.best), c.move) << c.fen;
+    if (c.move) {
+      EXPECT_EQ(Text(r.best), c.move) << c.fen;
+    }
     EXPECT_EQ(analyze_info.depth, 3) << "a mate found ends the iterations: " << c.fen;
   }
 }
@@ -137,7 +139,9 @@ TEST_F(SearchTest, AThirdOccurrenceScoresZero) {
     Play(e8, e7);
     Play(e2, e1);
     Play(e7, e8);
-    if (round == 0) EXPECT_GT(Search(12), 500) << "seen once before: searched as usual";
+    if (round == 0) {
+      EXPECT_GT(Search(12), 500) << "seen once before: searched as usual";
+    }
   }
   EXPECT_EQ(Search(12), 0);
 }
