@@ -184,7 +184,10 @@ void ShowBook(const char* book_path, const char* listing_path) {
   ReadMoveTrie(&root, book_path);
   NewGameState();
   NewRepresentation();
-  if (!IsPlayableTrie(&root, nullptr)) FatalFileError("damaged book file", book_path);
+  if (!IsPlayableTrie(&root, nullptr)) {
+    FreeMoveTrie(&root);  // a refusal leaves nothing behind, even where the process goes on
+    FatalFileError("damaged book file", book_path);
+  }
   move_count = 0;
   std::FILE* listing = std::fopen(listing_path, "w");
   if (listing == nullptr) FatalFileError("cannot create file", listing_path);
@@ -245,8 +248,12 @@ const char* WrittenBookHelp() {
     AppendLine(text, sizeof book_help_text, " Book not available!\n");
   } else if (book_state.in_book && node != nullptr && node->first_child != nullptr) {
     for (const MoveTrieNode* c = node->first_child; c != nullptr; c = c->next_sibling) {
+      // SAN plays the move to mark check, so only a move this position really has is written;
+      // a stored move from a damaged book could otherwise reach the board.
+      Move legal;
+      if (!FindLegalBookMove(&c->move, GameLastMove(), &legal)) continue;
       char line[64];
-      std::snprintf(line, sizeof line, " %s %s\n", WrittenMoveNumber(game_state.ply_count + 1), WrittenMove(&c->move));
+      std::snprintf(line, sizeof line, " %s %s\n", WrittenMoveNumber(game_state.ply_count + 1), WrittenMove(&legal));
       AppendLine(text, sizeof book_help_text, line);
     }
   } else {

@@ -127,7 +127,11 @@ struct TrieReader {
   i64 frontier;  // end of everything read so far: every record must start at or beyond it
 };
 
-[[noreturn]] void FailDamaged(const TrieReader* r) { FatalFileError("damaged book file", r->path); }
+// The stream is closed first, so that a harness that survives the refusal keeps no descriptor.
+[[noreturn]] void FailDamaged(const TrieReader* r) {
+  std::fclose(r->file);
+  FatalFileError("damaged book file", r->path);
+}
 
 void ReadAt(TrieReader* r, i64 offset, u8* bytes, size_t n) {
   if (offset < 0 || offset + static_cast<i64>(n) > r->size) FailDamaged(r);
@@ -142,7 +146,6 @@ void ReadTrieNode(TrieReader* r, MoveTrieNode* node, i64 offset, i32 depth) {
   if (depth > MAX_BOOK_PLIES || offset < r->frontier) FailDamaged(r);
   u8 head[RECORD_HEAD];
   ReadAt(r, offset, head, sizeof head);
-  InitMoveTrie(node);
   DecodeMove(head, &node->move);
   node->count = UNCOUNTED;
   const i32 n = GetI32(head + 32);
@@ -158,11 +161,14 @@ void ReadTrieNode(TrieReader* r, MoveTrieNode* node, i64 offset, i32 depth) {
     u8 entry[4];
     ReadAt(r, table, entry, sizeof entry);
     table += 4;
+    // Hung into the trie before it is read, so that a refusal further down leaves every node
+    // reachable from the root.
     MoveTrieNode* child = NewTrieNode();
-    ReadTrieNode(r, child, GetI32(entry), depth + 1);
+    InitMoveTrie(child);
     child->next_sibling = node->first_child;  // newest at the head: memory order is the file's reversed
     node->first_child = child;
     node->child_count = i + 1;
+    ReadTrieNode(r, child, GetI32(entry), depth + 1);
   }
 }
 
@@ -199,6 +205,7 @@ void ReadMoveTrie(MoveTrieNode* root, const char* path) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) FatalFileError("cannot open file", path);
   TrieReader r{file, path, 0, 0, 0};
+  InitMoveTrie(root);
   if (std::fseek(file, 0, SEEK_END) != 0 || (r.size = std::ftell(file)) < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
     FailDamaged(&r);
   }

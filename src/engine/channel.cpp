@@ -16,6 +16,7 @@ char my_buffer[HELD_LINE_SIZE];
 bool in_buffer = false;
 u32 command_timestamp = 0;
 bool have_command = false;
+QuitHandler quit_handler = nullptr;
 
 // One byte from standard input; false at end of input or on a read error.
 bool ReadByte(char* byte) {
@@ -125,7 +126,10 @@ void SendCommand(const char* text) {
   }
 }
 
+void SetQuitHandler(QuitHandler handler) { quit_handler = handler; }
+
 void QuitEngine() {
+  if (quit_handler != nullptr) quit_handler();
   Finalize();
   std::exit(0);
 }

@@ -24,6 +24,10 @@ void ReceiveCommand(char* buffer, i32 size);
 void SendCommand(const char* text);
 // The clean shutdown shared by "quit" and end of input.
 [[noreturn]] void QuitEngine();
+// A harness that runs the command loop in-process (a fuzzer) takes over that shutdown: the
+// handler runs instead of it and must not return. Null restores the shutdown.
+using QuitHandler = void (*)();
+void SetQuitHandler(QuitHandler handler);
 
 // @file protocol.cpp
 void ParseCommand(const char* line);

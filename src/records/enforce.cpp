@@ -22,7 +22,14 @@ void RequireFile(const char* path) {
   FatalError(message);
 }
 
+namespace {
+FatalErrorHandler fatal_error_handler = nullptr;
+}  // namespace
+
+void SetFatalErrorHandler(FatalErrorHandler handler) { fatal_error_handler = handler; }
+
 void FatalError(const char* message) {
+  if (fatal_error_handler != nullptr) fatal_error_handler(message);
   // Ends at once: what was written so far leaves, but nothing is torn down, so no
   // destructor or exit handler runs over the half-built state that led here.
   std::fflush(nullptr);
