@@ -157,6 +157,7 @@ TEST_F(SetBoardTest, RefusedTextsChangeNothing) {
       "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",                             // two white kings
       "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                             // pawn on the eighth rank
       "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",                             // pawn on the first
+      "NNNNNNNN/NNNNNNNN/N7/8/8/8/8/k6K w - - 0 1",                 // more pieces than a game can have
       "4k3/8/8/8/8/8/8/4K2X w - - 0 1",                             // unknown letter
       "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                              // unknown side
       "4k3/8/8/8/8/8/8/4K3 white - - 0 1",

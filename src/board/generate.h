@@ -1,6 +1,6 @@
 // Two-phase pseudo-legal move generation (captures most valuable victim first, then
-// non-captures most advanced destination first), the king-capture test and the castling
-// attack test. The generation order is the engine's move ordering and is binding.
+// non-captures most advanced destination first), the king-capture and castling attack tests,
+// and the perft count. The generation order is the engine's move ordering and is binding.
 #pragma once
 #include "board/bitboard.h"
 #include "board/move.h"

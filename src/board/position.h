@@ -1,6 +1,6 @@
 // The one position of the engine: the board, the piece sets in four bit layouts, counts,
 // running evaluation sums, the hash key and its per-ply history. Every module reads these
-// globals; only makemove, setboard and NewRepresentation write them.
+// globals; only makemove, setboard and this module (the new game, restoring a copy) write them.
 #pragma once
 #include "board/types.h"
 

@@ -55,10 +55,11 @@ bool ParseCount(const char* field, i32* value) {
 }
 
 // Exactly eight ranks of exactly eight squares, known piece letters, no pawn on a back rank,
-// one king of each colour.
+// one king of each colour and at most sixteen pieces of a colour, which keeps every move list
+// well inside its 512 moves.
 bool ParsePlacement(const char* field, u8* board) {
   std::memset(board, 0, 64);
-  i32 rank = 7, file = 0, kings[2] = {0, 0};
+  i32 rank = 7, file = 0, kings[2] = {0, 0}, pieces[2] = {0, 0};
   for (const char* p = field; *p; ++p) {
     const char c = *p;
     if (c == '/') {
@@ -77,11 +78,12 @@ bool ParsePlacement(const char* field, u8* board) {
       u8 piece = static_cast<u8>(type | (white ? WHITE_BIT : BLACK_BIT) | MOVED_FLAG);
       if (type == PAWN && rank == (white ? 1 : 6)) piece &= ~MOVED_FLAG;  // may still advance two squares
       if (type == KING) ++kings[white ? WHITE : BLACK];
+      ++pieces[white ? WHITE : BLACK];
       board[square] = piece;
       ++file;
     }
   }
-  return rank == 0 && file == 8 && kings[WHITE] == 1 && kings[BLACK] == 1;
+  return rank == 0 && file == 8 && kings[WHITE] == 1 && kings[BLACK] == 1 && pieces[WHITE] <= 16 && pieces[BLACK] <= 16;
 }
 
 // A right counts only when its own king and rook stand on their start squares; any other
