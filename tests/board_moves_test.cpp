@@ -157,6 +157,17 @@ TEST_F(MovesTest, LegalityPinsChecksAndCastling) {
   EXPECT_TRUE(Contains(Legal(), "e5e6"));
 }
 
+// Before the first new game the board is empty: nothing to move, no king to take or expose.
+TEST_F(MovesTest, TheEmptyBoardHasNoMoves) {
+  const PositionCopy empty{};
+  RestorePosition(&empty);
+  EXPECT_EQ(Captures(nullptr), Texts{});
+  EXPECT_EQ(NonCaptures(), Texts{});
+  EXPECT_EQ(Legal(), Texts{});
+  EXPECT_FALSE(HaveKingCaptures());
+  ASSERT_TRUE(SetUpPosition());
+}
+
 TEST_F(MovesTest, Predicates) {
   ASSERT_TRUE(SetUpPosition("1n4k1/P3P3/8/8/4P3/8/3P4/4K3 w - - 0 1"));
   const Move queen = FindMove("e7e8q"), knight = FindMove("e7e8n");

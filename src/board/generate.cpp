@@ -122,8 +122,10 @@ Move* AddNonCaptures(Move* out) {
     const i32 from = FirstBitNumber(set);
     out = AddQuietMoves<side>(out, from, (BishopAttacks(from) | RookAttacks(from)) & empty);
   }
-  const i32 king = FirstBitNumber(own[KING]);
-  out = AddQuietMoves<side>(out, king, ATTACKS_KING[king] & empty);
+  if (own[KING]) {  // only the empty board before the first new game has none
+    const i32 king = FirstBitNumber(own[KING]);
+    out = AddQuietMoves<side>(out, king, ATTACKS_KING[king] & empty);
+  }
   constexpr i32 step = side == WHITE ? 8 : -8;
   for (u64 set = own[PAWN]; set; set &= set - 1) {
     const i32 from = FirstBitNumber(set);
@@ -184,6 +186,10 @@ void GenerateAllLegalMoves(Move* list, i32* count, const Move* last_move) {
   i32 n = 0;
   GenerateAllMoves(list, &n, last_move);
   const i32 side = side_to_move, opp = side ^ 1;
+  if (!pieces_by_type[side][KING]) {
+    *count = n;
+    return;
+  }
   const i32 king = FirstBitNumber(pieces_by_type[side][KING]);
   const u64 suspects = IsSquareAttackedBy(king, opp) ? ~0ULL : PinLines(king, opp) | BIT_RANK[king];
   i32 kept = 0;
@@ -195,8 +201,8 @@ void GenerateAllLegalMoves(Move* list, i32* count, const Move* last_move) {
 }
 
 bool HaveKingCaptures() {
-  const i32 opp = side_to_move ^ 1;
-  return IsSquareAttackedBy(FirstBitNumber(pieces_by_type[opp][KING]), side_to_move);
+  const u64 king = pieces_by_type[side_to_move ^ 1][KING];
+  return king && IsSquareAttackedBy(FirstBitNumber(king), side_to_move);
 }
 
 // A complete attack test; the castling squares lie on the back rank, where it is cheap.

@@ -47,6 +47,7 @@ bool IsEnPassantEnablingMove(const Move* m) {
 // captures, but only the occupancy and the captured piece are put on the sets.
 bool IsLegalMove(const Move* m) {
   const i32 side = side_to_move, opp = side ^ 1;
+  if (TypeOf(m->piece) != KING && !pieces_by_type[side][KING]) return true;  // no king to expose
   const i32 king = TypeOf(m->piece) == KING ? m->to : FirstBitNumber(pieces_by_type[side][KING]);
   ToggleMoveForKingSafety(m, side, opp);
   const bool attacked = IsSquareAttackedBy(king, opp);
