@@ -127,4 +127,26 @@ TEST_F(PollTest, PonderingAnswersAtOnceAndStopsForTheOpponentsMove) {
   EXPECT_NE(engine_.WaitFor("move ", TIMEOUT_MS), "") << engine_.Transcript();
 }
 
+// A line the search neither answers nor stops for would wait behind an unbounded search
+// with no end in sight, and with it the opponent's move: it ends pondering and analysis.
+TEST_F(PollTest, UnansweredLineEndsPonderingAndAnalysis) {
+  engine_.Send("hard");
+  engine_.Send("playother");
+  WaitForThinking(5);
+  engine_.Send("level 40 5 0");
+  engine_.Send("usermove e4d5");
+  WaitForThinking(3, "1... ");
+  engine_.Send("?");
+  EXPECT_NE(engine_.WaitFor("move ", TIMEOUT_MS), "") << engine_.Transcript();
+
+  engine_.Send("analyze");
+  WaitForThinking(5);
+  engine_.Send("ping 3");  // answered while the analysis goes on
+  EXPECT_EQ(engine_.WaitFor("pong ", TIMEOUT_MS), "pong 3");
+  engine_.Send("computer");
+  engine_.Send("exit");
+  engine_.Send("ping 4");
+  EXPECT_EQ(engine_.WaitFor("pong ", TIMEOUT_MS), "pong 4") << engine_.Transcript();
+}
+
 }  // namespace

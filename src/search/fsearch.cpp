@@ -70,8 +70,16 @@ static bool PollInput() {
       SendProgress();
       continue;
     }
+    // Pondering and analysis have no clock to end them, so whatever is not answered here
+    // goes to the main loop at once (below) instead of waiting behind the search.
+    const bool unbounded = pondering || engine_state.analyze_mode;
+    if (unbounded && std::strncmp(bf, "ping", 4) == 0) {
+      TakeLine();
+      ParseCommand(bf);
+      continue;
+    }
     if (pondering) {
-      if (std::strncmp(bf, "ping", 4) == 0 || std::strcmp(bf, "draw") == 0) {
+      if (std::strcmp(bf, "draw") == 0) {
         TakeLine();
         ParseCommand(bf);
         continue;
@@ -106,8 +114,10 @@ static bool PollInput() {
       if (pondering) ParseCommand(bf);
       continue;
     }
-    last_answer = 0;  // held until the search has ended
-    return false;
+    // Held: a search on the engine's own clock ends soon and the main loop takes the line
+    // then; an unbounded search would hide it, and every line behind it, for good.
+    last_answer = unbounded;
+    return unbounded;
   }
 }
 
