@@ -38,8 +38,9 @@ inline Move* AddCapturesOn(Move* out, i32 to, const u64* own, i32 opp) {
     out = AddPawnMove(out, from, to, position[from], victim);
   }
   out = AddCapturesFrom(out, own[KNIGHT] & ATTACKS_KNIGHT[to], to, victim);
-  const u64 diagonal = (own[BISHOP] | own[QUEEN]) ? BishopAttacks(to) : 0;
-  const u64 straight = (own[ROOK] | own[QUEEN]) ? RookAttacks(to) : 0;
+  // The lookups only when a slider stands on one of the victim's lines of the empty board.
+  const u64 diagonal = ((own[BISHOP] | own[QUEEN]) & (MOVES_A1H8[to][0] | MOVES_A8H1[to][0])) ? BishopAttacks(to) : 0;
+  const u64 straight = ((own[ROOK] | own[QUEEN]) & (MOVES_RANK[to][0] | MOVES_FILE[to][0])) ? RookAttacks(to) : 0;
   out = AddCapturesFrom(out, own[BISHOP] & diagonal, to, victim);
   out = AddCapturesFrom(out, own[ROOK] & straight, to, victim);
   out = AddCapturesFrom(out, own[QUEEN] & (diagonal | straight), to, victim);
@@ -74,7 +75,7 @@ inline Move* AddQuietMoves(Move* out, i32 from, u64 targets) {
   const u8 piece = position[from];
   while (targets) {
     const i32 to = NextDestination<side>(targets);
-    targets ^= BIT_RANK[to];
+    targets ^= 1ULL << to;
     out = Add(out, from, to, piece, EMPTY, piece | MOVED_FLAG);
   }
   return out;
