@@ -253,4 +253,20 @@ TEST_F(MakeMoveTest, CapturingPromotionMovesCountsAndWeights) {
   EXPECT_TRUE(PositionGlobals::Now() == before);
 }
 
+// The key history ends at KEY_HISTORY_PLIES; debug builds stop a move that would write past it.
+TEST_F(MakeMoveTest, KeyHistoryBoundIsAsserted) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are compiled out";
+#else
+  ASSERT_TRUE(SetUpPosition());
+  zobrist_ply_number = KEY_HISTORY_PLIES - 2;
+  MakeNullMove();  // the last entry
+  EXPECT_EQ(zobrist_ply_number, KEY_HISTORY_PLIES - 1);
+  EXPECT_DEATH(MakeNullMove(), "KEY_HISTORY_PLIES");
+  const Move m = FindMove("e7e5", nullptr);
+  EXPECT_DEATH(MakeMove(&m), "KEY_HISTORY_PLIES");
+  ASSERT_TRUE(SetUpPosition());
+#endif
+}
+
 }  // namespace
