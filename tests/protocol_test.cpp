@@ -127,12 +127,26 @@ TEST(ProtocolTest, UnknownAndUnreadableCommandsAreAnsweredAndLogged) {
                          "result"};
   Lines expected;
   for (const auto& line : refused) expected.push_back("Error (unknown command): " + line);
+  engine.Exchange({"new"});
   EXPECT_EQ(engine.Exchange(refused), expected);
   // Numbers joined to their word are still read.
-  EXPECT_EQ(engine.Exchange({"ping3", "sd8"}), Lines{"pong 3"});
+  EXPECT_EQ(engine.Exchange({"ping33", "sd8"}), Lines{"pong 33"});
   EXPECT_EQ(engine.Quit(), 0);
   const std::string log = ReadFile(engine.dir() + "/ErrorLog");
   for (const auto& line : refused) EXPECT_NE(log.find("\"Error (unknown command): " + line + "\"\n"), std::string::npos) << line;
+}
+
+TEST(ProtocolTest, GameCommandsBeforeTheFirstNewAreRefused) {
+  // Until "new" the board is empty: nothing to move, search, take back or record.
+  Engine engine;
+  const Lines waiting = {"go", "playother", "usermove e2e4", "setboard " + std::string(START_FEN), "hint", "bk",
+                         "draw", "undo", "remove", "analyze", "result 1-0 {White mates}"};
+  Lines expected;
+  for (const auto& line : waiting) expected.push_back("Error (no game): " + line);
+  EXPECT_EQ(engine.Exchange(waiting), expected);
+  EXPECT_EQ(engine.Exchange({"exit", "new", "sd 2", "usermove e2e4"}).size(), 1u);
+  EXPECT_EQ(engine.Quit(), 0);
+  EXPECT_FALSE(std::ifstream(engine.dir() + "/GameLog").good());
 }
 
 TEST(ProtocolTest, ForceRecordsMovesInBothNotationsAndGoMovesForTheSideToMove) {

@@ -23,10 +23,7 @@ const Move* LastMoveOrNone() { return game_state.no_last_move ? nullptr : &game_
 // A game that has filled the history takes no further move, from either side.
 bool RefuseLongGame(const char* what) {
   if (!IsGameHistoryFull()) return false;
-  char text[SEARCH_LINE_SIZE + 32];
-  std::snprintf(text, sizeof text, "Error (game too long): %s", what);
-  SendCommand(text);
-  BlogError(text);
+  ReportError("game too long", what);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/position.h"
 #include "engine/engine.h"
 #include "records/blog.h"
 #include "records/portable.h"
@@ -83,12 +84,6 @@ void SendFeatures() {
   SendCommand("feature done=1");
 }
 
-void SendUnknownCommand(const char* line) {
-  static char text[MAIN_LINE_SIZE + 32];
-  std::snprintf(text, sizeof text, "Error (unknown command): %s", line);
-  SendCommand(text);
-  BlogError(text);
-}
 
 // Each handler answers false when its arguments cannot be read; the line is then an unknown
 // command and nothing has changed.
@@ -331,6 +326,7 @@ struct Command {
   const char* word;
   bool whole_line;  // false: any line that begins with the word
   bool (*handle)(const char* line);
+  bool needs_game = false;  // reads or changes the game, so it waits for the first "new"
 };
 
 // Tried in this order; the first word that matches takes the line.
@@ -342,27 +338,27 @@ constexpr Command COMMANDS[] = {
     {"new", true, NewCommand},
     {"random", true, DoNothing},
     {"force", true, SetEngineFlag<&EngineState::force_mode, 1>},
-    {"go", true, GoCommand},
-    {"playother", true, PlayOtherCommand},
+    {"go", true, GoCommand, true},
+    {"playother", true, PlayOtherCommand, true},
     {"level", false, LevelCommand},
     {"sd", false, SdCommand},
     {"time", false, TimeCommand},
     {"otim", false, OtimCommand},
-    {"usermove", false, UserMoveCommand},
+    {"usermove", false, UserMoveCommand, true},
     {"?", true, DoNothing},
     {"ping", false, PingCommand},
-    {"draw", true, DrawCommand},
-    {"result", false, ResultCommand},
-    {"setboard", false, SetBoardCommand},
-    {"hint", true, HintCommand},
-    {"bk", true, BookCommand},
-    {"undo", true, UndoCommand},
-    {"remove", true, RemoveCommand},
+    {"draw", true, DrawCommand, true},
+    {"result", false, ResultCommand, true},
+    {"setboard", false, SetBoardCommand, true},
+    {"hint", true, HintCommand, true},
+    {"bk", true, BookCommand, true},
+    {"undo", true, UndoCommand, true},
+    {"remove", true, RemoveCommand, true},
     {"hard", true, SetEngineFlag<&EngineState::ponder, 1>},
     {"easy", true, SetEngineFlag<&EngineState::ponder, 0>},
     {"post", true, SetEngineFlag<&EngineState::post_thinking, 1>},
     {"nopost", true, SetEngineFlag<&EngineState::post_thinking, 0>},
-    {"analyze", true, AnalyzeCommand},
+    {"analyze", true, AnalyzeCommand, true},
     {".", true, DoNothing},
     {"exit", true, SetEngineFlag<&EngineState::analyze_mode, 0>},
     {"name", false, NameCommand},
@@ -379,15 +375,30 @@ bool IsMatchingCommand(const Command& command, const char* line) {
   return std::strncmp(line, command.word, std::strlen(command.word)) == 0;
 }
 
+// Until the first "new" the board is empty: there is no king to move, no move to take back
+// and no game to record.
+bool IsGameOnBoard() { return pieces_by_type[WHITE][KING] != 0 && pieces_by_type[BLACK][KING] != 0; }
+
 }  // namespace
+
+void ReportError(const char* kind, const char* text) {
+  static char line[MAIN_LINE_SIZE + 64];
+  std::snprintf(line, sizeof line, "Error (%s): %s", kind, text);
+  SendCommand(line);
+  BlogError(line);
+}
 
 void ParseCommand(const char* line) {
   for (const Command& command : COMMANDS) {
     if (!IsMatchingCommand(command, line)) continue;
-    if (!command.handle(line)) SendUnknownCommand(line);
+    if (command.needs_game && !IsGameOnBoard()) {
+      ReportError("no game", line);
+    } else if (!command.handle(line)) {
+      ReportError("unknown command", line);
+    }
     return;
   }
-  SendUnknownCommand(line);
+  ReportError("unknown command", line);
 }
 
 void ReceiveFeature(const char* line) {

@@ -32,3 +32,5 @@ void SetQuitHandler(QuitHandler handler);
 // @file protocol.cpp
 void ParseCommand(const char* line);
 void ReceiveFeature(const char* line);
+// Answers "Error (kind): text" and appends the same line to the error log.
+void ReportError(const char* kind, const char* text);
