@@ -253,6 +253,12 @@ TEST(ProtocolTest, HintAndDrawFollowTheEnginesLastSearch) {
   ASSERT_EQ(even.size(), 1u) << ::testing::PrintToString(even);
   EXPECT_EQ(even[0].rfind("move ", 0), 0u);
   EXPECT_EQ(engine.Exchange({"draw"}), Lines{});
+  // Moving at once leaves no score at all, which is no reason to take a draw. The "?" is
+  // written with the "go" so that the search finds it waiting at its very first look.
+  engine.process().Write("new\ngo\n?\n");
+  const Lines hurried = engine.Exchange({"draw"});
+  ASSERT_EQ(hurried.size(), 1u) << ::testing::PrintToString(hurried);
+  EXPECT_EQ(hurried[0].rfind("move ", 0), 0u);
   EXPECT_EQ(engine.Quit(), 0);
 }
 

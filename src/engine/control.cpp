@@ -72,6 +72,9 @@ void MakeEngineMove() {
   if (!GetNextBookMove(&move)) score = FindBestMove(&move, &reply, LastMoveOrNone());
   // Without a legal move there is nothing to send, and the position stays as it is.
   if (IsFakeMove(&move)) return;
+  // A search stopped before it scored any move knows nothing about the position: the last
+  // real score stands, so that neither a draw offer nor resignation is decided on no score.
+  if (score <= -NO_SCORE) score = game_state.score;
   const bool was_repetition = IsNfoldRepetition(2);
   char line[64];
   std::snprintf(line, sizeof line, "move %s", WrittenMove(&move));
