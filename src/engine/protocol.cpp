@@ -84,7 +84,6 @@ void SendFeatures() {
   SendCommand("feature done=1");
 }
 
-
 // Each handler answers false when its arguments cannot be read; the line is then an unknown
 // command and nothing has changed.
 bool DoNothing(const char*) { return true; }
