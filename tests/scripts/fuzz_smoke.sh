@@ -27,9 +27,12 @@ if ! echo "$probe" | "$CXX_FUZZ" -x c++ -fsanitize=fuzzer,address - -o "$OUT/pro
   exit 0
 fi
 
+# At the lowest priority: the test run plays timed games beside this, and they must not lose
+# on time to a compiler or a fuzzer.
+NICE=(nice -n 19)
 CC=$CC_FUZZ CXX=$CXX_FUZZ cmake -S "$SOURCE" -B "$OUT/build" -G Ninja -DOLVENIR_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$OUT/configure.log" 2>&1 || { cat "$OUT/configure.log"; fail "configure failed"; }
-cmake --build "$OUT/build" --target fuzz_targets >"$OUT/build.log" 2>&1 || { tail -40 "$OUT/build.log"; fail "build failed"; }
+"${NICE[@]}" cmake --build "$OUT/build" --target fuzz_targets >"$OUT/build.log" 2>&1 || { tail -40 "$OUT/build.log"; fail "build failed"; }
 
 status=0
 for corpus in "$SOURCE"/fuzz/corpus/*/; do
@@ -44,7 +47,7 @@ for corpus in "$SOURCE"/fuzz/corpus/*/; do
   [ -f "$SOURCE/fuzz/$target.dict" ] && options+=(-dict="$SOURCE/fuzz/$target.dict")
   [ "$target" = command_fuzz ] && options+=(-max_len=4096)
   log=$OUT/$target.log
-  if "$binary" "${options[@]}" "$work" "$corpus" >"$log" 2>&1; then
+  if "${NICE[@]}" "$binary" "${options[@]}" "$work" "$corpus" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "fuzz_smoke: $target: ${runs:-?} runs in ${SECONDS_PER_TARGET} s, no finding"
   else
