@@ -27,7 +27,7 @@ u64 BenchTotalNodes(const std::vector<std::string>& arguments) {
   return nodes;
 }
 
-TEST(BenchSignatureTest, EveryPositionAtFivePlies) { EXPECT_EQ(BenchTotalNodes({"5"}), 5165321u); }
+TEST(BenchSignatureTest, EveryPositionAtFivePlies) { EXPECT_EQ(BenchTotalNodes({"5"}), 5167180u); }
 
 // Deep enough for internal iterative deepening and the larger null-move reductions.
 TEST(BenchSignatureTest, TwoOpeningsAtSevenPlies) { EXPECT_EQ(BenchTotalNodes({"7", "2"}), 1709783u); }

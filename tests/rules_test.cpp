@@ -177,6 +177,7 @@ TEST(RulesTest, RealEngineAnnouncesResultsAndRefusesSelfCheck) {
       "xboard\nprotover 2\nnew\nforce\n"
       "usermove g1f3\nusermove g8f6\nusermove f3g1\nusermove f6g8\n"
       "usermove Nf3\nusermove Nf6\nusermove Ng1\nusermove Ng8\n"
+      "usermove Nf3\nusermove Nf6\n"  // repeated again: the ended game is not announced twice
       "new\nforce\nusermove f3\nusermove e5\nusermove g4\nusermove Qh4#\n"
       "setboard 4k3/8/8/8/7b/8/5P2/4K3 w - - 0 1\n"
       "usermove f2f3\nusermove f3\nusermove Pf4\nusermove Kd1\n"

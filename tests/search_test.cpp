@@ -87,6 +87,9 @@ TEST_F(SearchTest, FindsMatesWithTheirDistance) {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", MATE_IN_ONE, "a1a8"},
       {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", MATE_IN_ONE, "a8a1"},
       {"k7/8/2K5/8/8/8/8/7R w - - 0 1", MATE_IN_TWO, nullptr},
+      // The king's only replies take the guarded queen and leave two bare kings: still mate.
+      {"7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", MATE_IN_ONE, "g1g7"},
+      {"k7/2K5/8/8/8/8/8/1Q6 w - - 0 1", MATE_IN_ONE, nullptr},  // Qb7# and Qb8#
   };
   for (const Case& c : cases) {
     SetUp(c.fen, 6);

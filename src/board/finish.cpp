@@ -97,6 +97,9 @@ bool ShouldResign() {
 }
 
 void CheckEndOfGame(const Move* move) {
+  // A game that has ended is announced once: moves replayed after it in force mode would
+  // otherwise claim the same draw again at every ply.
+  if (game_state.game_over) return;
   const char* line = nullptr;
   if (IsMate(move)) {
     line = side_to_move == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}";

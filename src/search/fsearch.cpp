@@ -280,7 +280,9 @@ i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, L
     return NO_SCORE;
   }
   if (!search_info.null_move_made && IsSearchRepetition()) return 0;
-  if (IsInsufficientMaterial()) return 0;
+  // A king left en prise is a lost position whatever material remains: K x Q next to its
+  // own king leaves two bare kings, and scoring that as a draw would hide every such mate.
+  if (IsInsufficientMaterial() && !HaveKingCaptures()) return 0;
 
   i32 h = -1;
   const i32 probed = ProbeHashTable(KeyLow(), KeyHigh(), alpha, beta, depth, &h);
