@@ -3,8 +3,6 @@
 // change of the search's behaviour changes it.
 //
 // olvenir-bench [plies [positions]]   (defaults: 7 plies, every position)
-#include <unistd.h>
-
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "engine/command.h"
 #include "engine/engine.h"
+#include "platform/input.h"
 #include "records/notation.h"
 #include "records/setboard.h"
 #include "search/fsearch.h"
@@ -62,9 +61,8 @@ static_assert(POSITION_COUNT >= 30);
 
 // The search looks at standard input while it thinks; an open pipe with nothing in it keeps
 // it from ever finding a command there, whatever the bench was started with.
-static void DetachStandardInput() {
-  int ends[2];
-  if (pipe(ends) != 0 || dup2(ends[0], 0) < 0) {
+static void DetachInput() {
+  if (!DetachStandardInput()) {
     std::fprintf(stderr, "olvenir-bench: cannot detach standard input\n");
     std::exit(1);
   }
@@ -87,7 +85,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (count > POSITION_COUNT) count = POSITION_COUNT;
-  DetachStandardInput();
+  DetachInput();
   InitializeBench();
 
   u64 total_nodes = 0;

@@ -1,9 +1,9 @@
 #include "board/utility.h"
 
 #include <bit>
-#include <chrono>
 
 #include "board/bits.h"
+#include "platform/clock.h"
 
 u32 POP_COUNT[65536];
 
@@ -38,8 +38,7 @@ u64 RandomU64() {
 u64 CurrentTimeU64() {
   // Callers only subtract two readings, so the clock is the monotonic one: a wall clock set
   // back while the engine thinks would make the difference wrap round to centuries.
-  const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<u64>(std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count()) / 10;
+  return MonotonicMilliseconds() / 10;
 }
 
 void InitializeUtility() {

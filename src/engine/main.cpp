@@ -6,12 +6,12 @@
 
 #include "engine/command.h"
 #include "engine/protocol.h"
+#include "platform/output.h"
 
 int main(int argc, char** argv) {
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGTERM, SIG_IGN);
-  // An interface that closed its end is noticed by the failing write, which quits cleanly.
-  std::signal(SIGPIPE, SIG_IGN);
+  PrepareStandardOutput();
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   Initialize(argc, argv);

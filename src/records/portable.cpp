@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "platform/clock.h"
 #include "records/notation.h"
 #include "records/setboard.h"
 
@@ -35,10 +36,8 @@ void CopyText(char* to, const char* from, i32 size) {
 }
 
 const char* LocalTimeText(char* buffer, i32 size, const char* pattern) {
-  const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
-  if (std::strftime(buffer, static_cast<size_t>(size), pattern, &local) == 0) buffer[0] = '\0';
+  if (!LocalCalendarTime(&local) || std::strftime(buffer, static_cast<size_t>(size), pattern, &local) == 0) buffer[0] = '\0';
   return buffer;
 }
 

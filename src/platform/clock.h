@@ -1,0 +1,11 @@
+// The clocks the engine reads: a monotonic one for measuring thinking time, and the local
+// calendar time for dates in game records. No state.
+#pragma once
+#include <ctime>
+
+#include "board/types.h"
+
+// Milliseconds from an arbitrary fixed start; never goes back, whatever the wall clock does.
+u64 MonotonicMilliseconds();
+// The local calendar time now; false (and *local untouched) when the system cannot tell.
+bool LocalCalendarTime(std::tm* local);
