@@ -1,9 +1,31 @@
 #include "records/blog.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace {
+
+// The logs already named as unwritable; a full disk is worth one line per log, not one per game.
+constexpr int MAX_REPORTED = 8;
+const char* reported[MAX_REPORTED];
+int reported_count = 0;
+
+bool IsReported(const char* path) {
+  for (int i = 0; i < reported_count; ++i) {
+    if (std::strcmp(reported[i], path) == 0) return true;
+  }
+  return false;
+}
+
+void ReportUnwritableLog(const char* path, int error) {
+  if (IsReported(path)) return;
+  if (reported_count < MAX_REPORTED) reported[reported_count++] = path;
+  std::fprintf(stderr, "Error (log not written): %s: %s\n", path, std::strerror(error));
+  std::fflush(stderr);
+}
 
 // Tag values come back in one shared buffer, so each field keeps a copy of its own.
 struct TagCopy {
@@ -37,20 +59,26 @@ void BlogGame(const PgnGameInfo* info) {
   std::snprintf(date, sizeof date, "%s", PgnDate());
   std::snprintf(time, sizeof time, "%s", PgnTime());
 
-  std::FILE* file = std::fopen("GameLog", "a");
-  if (file == nullptr) return;  // a log that cannot be opened is skipped
-  std::fprintf(file, "%s_%s_%s_%s_%s_%s_%s_%s_%s_%s_%s_%s\n", ENGINE_VERSION, date, time, site.text,
+  std::FILE* file = BeginLogRecord();
+  if (file != nullptr) {
+    std::fprintf(file, "%s_%s_%s_%s_%s_%s_%s_%s_%s_%s_%s_%s\n", ENGINE_VERSION, date, time, site.text,
                info->level_command, engine_black ? "black" : "white", opponent.text, opponent_type.text,
                engine_elo.text, opponent_elo.text, OutcomeForEngine(result.text, engine_black),
-               info->result_comment);
-  std::fflush(file);
-  std::fclose(file);
+                 info->result_comment);
+  }
+  EndLogRecord(file, "GameLog");
 }
 
 void BlogError(const char* message) {
-  std::FILE* file = std::fopen("ErrorLog", "a");
-  if (file == nullptr) return;  // a log that cannot be opened is skipped
-  std::fprintf(file, "%s\t%s\t%s\t\"%s\"\n", ENGINE_VERSION, PgnDate(), PgnTime(), message);
-  std::fflush(file);
-  std::fclose(file);
+  std::FILE* file = BeginLogRecord();
+  if (file != nullptr) std::fprintf(file, "%s\t%s\t%s\t\"%s\"\n", ENGINE_VERSION, PgnDate(), PgnTime(), message);
+  EndLogRecord(file, "ErrorLog");
+}
+
+std::FILE* BeginLogRecord() { return OpenRecord(); }
+
+void EndLogRecord(std::FILE* record, const char* path) {
+  int error = ENOMEM;
+  if (record != nullptr && AppendRecord(record, path, &error)) return;
+  ReportUnwritableLog(path, error);
 }

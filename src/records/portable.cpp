@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "engine/engine.h"
 #include "platform/clock.h"
+#include "records/blog.h"
 #include "records/notation.h"
 #include "records/setboard.h"
 
@@ -284,8 +285,13 @@ void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n) {
   } else {
     NewRepresentation();
   }
-  std::FILE* file = std::fopen("GameLog.pgn", "a");
-  if (file == nullptr) return;  // a log that cannot be opened is skipped
+  // The game is composed whole before it is appended: written in pieces, it would run into
+  // the games of other engines writing to the same folder.
+  std::FILE* file = BeginLogRecord();
+  if (file == nullptr) {
+    EndLogRecord(file, "GameLog.pgn");
+    return;
+  }
   for (i32 t = 0; TAG_ORDER[t][0] != '\0'; ++t) WriteNextPgnTag(file, TAG_ORDER[t], GetPgnTagValueByName(info, TAG_ORDER[t]));
   if (info->is_set_up) {
     WriteNextPgnTag(file, "SetUp", "1");
@@ -302,5 +308,5 @@ void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n) {
   WritePgnMoveList(file, moves, n, true, info->first_ply, 80, result);
   engine_state.use_san = use_san;
   std::fputs("\n\n", file);
-  std::fclose(file);
+  EndLogRecord(file, "GameLog.pgn");
 }

@@ -10,6 +10,7 @@
 #include "board/zobrist.h"
 #include "book/book.h"
 #include "engine/engine.h"
+#include "records/blog.h"
 #include "records/notation.h"
 #include "records/portable.h"
 #include "search/evaluate.h"
@@ -271,8 +272,7 @@ const char* GetBoardFen() {
 }
 
 void WriteFenBoard() {
-  std::FILE* file = std::fopen("GameLog.fen", "a");
-  if (file == nullptr) return;
-  std::fprintf(file, "%s\n", GetBoardFen());
-  std::fclose(file);
+  std::FILE* file = BeginLogRecord();
+  if (file != nullptr) std::fprintf(file, "%s\n", GetBoardFen());
+  EndLogRecord(file, "GameLog.fen");
 }
