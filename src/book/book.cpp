@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/utility.h"
+#include "book/collection.h"
 #include "engine/engine.h"
 #include "records/enforce.h"
 #include "records/notation.h"
@@ -73,59 +73,6 @@ bool IsPlayableTrie(const MoveTrieNode* node, const Move* last_move) {
   return true;
 }
 
-// ---- reading a game collection ----
-
-// Skips white space; false at the end of the input.
-bool SkipBlankSpace(std::FILE* file) {
-  int c;
-  do {
-    c = std::getc(file);
-  } while (c != EOF && std::isspace(c));
-  if (c == EOF) return false;
-  std::ungetc(c, file);
-  return true;
-}
-
-bool NextCharIs(std::FILE* file, int expected) {
-  const int c = std::getc(file);
-  if (c != EOF) std::ungetc(c, file);
-  return c == expected;
-}
-
-// Whatever follows the result token on its line, however long, belongs to no game.
-void SkipRestOfLine(std::FILE* file) {
-  int c;
-  do {
-    c = std::getc(file);
-  } while (c != EOF && c != '\n');
-}
-
-void ReadPgnTags(std::FILE* file) {
-  char tag[1024];
-  while (NextCharIs(file, '[') && ReadNextPgnTag(file, tag)) SetPgnTagValueByName(&pgn_game_info, tag, tag + 512);
-}
-
-// Reads one game, playing every move to prove it legal; returns the plies stored.
-i32 ReadBookGame(std::FILE* file, bool is_pgn, Move* stored, i32 room, const char* input_path) {
-  NewGameState();
-  NewRepresentation();
-  pgn_game_info = PgnGameInfo{};
-  if (is_pgn) ReadPgnTags(file);
-  char token[512];
-  i32 n = 0;
-  while (ReadNextPgnMove(file, token, sizeof token)) {
-    Move move;
-    if (!ParseMove(token, &move)) FatalFileError("illegal move", token);
-    // The key history has room for one game of this length; longer ones are no chess
-    // anybody would learn an opening from.
-    if (game_state.ply_count >= MAX_GAME_PLIES) FatalFileError("game too long", input_path);
-    MakeForceMove(&move);
-    if (n < room) stored[n++] = move;
-  }
-  SkipRestOfLine(file);
-  return n;
-}
-
 void ShowProgress(i64 games, bool done) {
   std::fprintf(stderr, "\r%lld games read", static_cast<long long>(games));
   if (done) std::fputc('\n', stderr);
@@ -155,9 +102,8 @@ void AppendLine(char* text, size_t size, const char* line) {
 }  // namespace
 
 void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count) {
-  RequireFile(input_path);
-  std::FILE* input = std::fopen(input_path, "r");
-  if (input == nullptr) FatalFileError("cannot open file", input_path);
+  static Collection collection;
+  OpenCollection(&collection, input_path, is_pgn);
   MoveTrieNode root{};
   root.move.from = -1;
   root.count = UNCOUNTED;
@@ -166,13 +112,13 @@ void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 ma
   const i32 room = max_plies < 0 ? 0 : max_plies > MAX_BOOK_PLIES ? MAX_BOOK_PLIES : max_plies;
   const bool show_progress = isatty(2) != 0;
   i64 games = 0;
-  while (SkipBlankSpace(input)) {
-    const i32 n = ReadBookGame(input, is_pgn, stored, room, input_path);
-    InsertIntoMoveTrie(&root, stored, n, is_pgn);
+  CollectionGame game;
+  while (ReadCollectionGame(&collection, stored, room, &game)) {
+    InsertIntoMoveTrie(&root, stored, game.stored, is_pgn);
     ++games;
     if (show_progress && games % 1000 == 0) ShowProgress(games, false);
   }
-  std::fclose(input);
+  CloseCollection(&collection);
   if (show_progress) ShowProgress(games, true);
   WriteMoveTrie(&root, book_path, min_count);
   FreeMoveTrie(&root);

@@ -12,13 +12,14 @@
 #include "platform/clock.h"
 #include "records/blog.h"
 #include "records/notation.h"
+#include "records/pgnscan.h"
 #include "records/setboard.h"
 
 PgnGameInfo pgn_game_info;
 
 namespace {
 
-constexpr i32 TAG_TEXT_SIZE = 512;  // name or value, with its terminating zero
+constexpr i32 TAG_TEXT_SIZE = PGN_TAG_TEXT_SIZE;
 static_assert(sizeof(PgnTag::name) == TAG_TEXT_SIZE && sizeof(PgnTag::value) == TAG_TEXT_SIZE);
 
 // Characters on the current line of the move list being written.
@@ -42,11 +43,6 @@ const char* LocalTimeText(char* buffer, i32 size, const char* pattern) {
   return buffer;
 }
 
-bool IsResultToken(const char* token) {
-  return std::strcmp(token, "1-0") == 0 || std::strcmp(token, "0-1") == 0 || std::strcmp(token, "1/2-1/2") == 0 ||
-         std::strcmp(token, "*") == 0;
-}
-
 // True when the position offers this very move (as the generator would make it) and it does
 // not leave the mover's king capturable. A record that does not fit the board is refused
 // before it can reach MakeMove, which trusts its fields.
@@ -65,57 +61,12 @@ bool IsPlayableMove(const Move* m) {
   return false;
 }
 
-// Reads one line into line (at most size - 1 characters, the end of line not included);
-// the rest of an over-long line is skipped. False at the end of the input.
-bool ReadLine(std::FILE* file, char* line, i32 size) {
-  i32 length = 0;
-  i32 c = std::fgetc(file);
-  if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
-    if (length < size - 1) line[length++] = static_cast<char>(c);
-    c = std::fgetc(file);
-  }
-  line[length] = '\0';
-  return true;
-}
-
-// One token of move text: its first size - 1 characters go to the caller's buffer, while
-// the whole token decides what it is (a cut move number or result is still one).
-struct Token {
-  i32 length;
-  char last;
-  char head[8];  // the first characters, enough for the longest result token
+// The stdio side of the shared scanning rules.
+struct FileSource {
+  std::FILE* file;
+  int Get() { return std::fgetc(file); }
+  void Unget(int c) { std::ungetc(c, file); }
 };
-
-// False at the end of the input, where no token is left.
-bool ReadToken(std::FILE* file, char* buffer, i32 size, Token* token) {
-  constexpr i32 HEAD_SIZE = sizeof token->head;
-  buffer[0] = '\0';
-  i32 c = std::fgetc(file);
-  while (c != EOF && std::isspace(c)) c = std::fgetc(file);
-  if (c == EOF) return false;
-  token->length = 0;
-  for (; c != EOF && !std::isspace(c); c = std::fgetc(file)) {
-    if (token->length < size - 1) buffer[token->length] = static_cast<char>(c);
-    if (token->length < HEAD_SIZE - 1) token->head[token->length] = static_cast<char>(c);
-    token->last = static_cast<char>(c);
-    ++token->length;
-  }
-  // The white space after the token stays in the input, as a scanf-style reader leaves it, so a
-  // caller that skips the rest of the result token's line skips that line and no more.
-  if (c != EOF) std::ungetc(c, file);
-  buffer[token->length < size - 1 ? token->length : size - 1] = '\0';
-  token->head[token->length < HEAD_SIZE - 1 ? token->length : HEAD_SIZE - 1] = '\0';
-  return true;
-}
-
-bool IsMoveNumber(const Token* token) {
-  return std::isdigit(static_cast<unsigned char>(token->head[0])) && token->last == '.';
-}
-
-bool IsResultToken(const Token* token) {
-  return token->length < static_cast<i32>(sizeof token->head) && IsResultToken(token->head);
-}
 
 }  // namespace
 
@@ -177,15 +128,11 @@ void CorrectPgnTagValues(PgnGameInfo* info) {
   SwapPgnTagValuesByNames(info, "WhiteType", "BlackType");
 }
 
-bool ReadNextPgnTag(std::FILE* file, char* buffer) {
+bool SplitPgnTagLine(const char* line, char* buffer) {
   char* name = buffer;
   char* value = buffer + TAG_TEXT_SIZE;
   name[0] = '\0';
   value[0] = '\0';
-  char line[TAG_TEXT_SIZE];
-  // The end of the input ends the tag section too, so a reader looping until the empty
-  // line cannot spin forever on a file that stops inside its tags.
-  if (!ReadLine(file, line, TAG_TEXT_SIZE)) return false;
   i32 i = 0;
   while (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') ++i;
   if (line[i] == '\0') return false;  // the empty line after the tags (blanks allowed)
@@ -207,12 +154,14 @@ bool ReadNextPgnTag(std::FILE* file, char* buffer) {
   return true;
 }
 
+bool ReadNextPgnTag(std::FILE* file, char* buffer) {
+  FileSource in{file};
+  return ScanPgnTag(&in, buffer);
+}
+
 bool ReadNextPgnMove(std::FILE* file, char* buffer, i32 size) {
-  if (size <= 0) return false;
-  Token token;
-  if (!ReadToken(file, buffer, size, &token)) return false;
-  if (IsMoveNumber(&token) && !ReadToken(file, buffer, size, &token)) return false;
-  return !IsResultToken(&token);
+  FileSource in{file};
+  return ScanPgnMove(&in, buffer, size);
 }
 
 void WriteNextPgnTag(std::FILE* file, const char* name, const char* value) {
@@ -301,7 +250,7 @@ void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n) {
   // A closing token that is no result would run this game's text into the next game's tags.
   char result[TAG_TEXT_SIZE];
   CopyText(result, GetPgnTagValueByName(info, "Result"), TAG_TEXT_SIZE);
-  if (!IsResultToken(result)) CopyText(result, "*", TAG_TEXT_SIZE);
+  if (!IsPgnResultText(result)) CopyText(result, "*", TAG_TEXT_SIZE);
   // PGN move text is SAN whatever notation the interface asked for.
   const u8 use_san = engine_state.use_san;
   engine_state.use_san = 1;
