@@ -1,11 +1,11 @@
 #include "search/hash.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/bits.h"
 #include "engine/engine.h"
+#include "platform/memory.h"
 #include "records/dump.h"
 #include "records/enforce.h"
 
@@ -35,15 +35,14 @@ u64 JoinKey(u32 key_low, u32 key_high) { return (u64{key_high} << 32) | key_low;
 
 HashEntry* SlotOf(HashEntry* table, u32 key_low) { return &table[key_low & HASH_TABLE_MASK]; }
 
-void FreeTable(HashEntry** table) {
-  std::free(*table);
-  *table = nullptr;
-}
+// The three tables share one large block, each starting on a cache line.
+size_t TableBytes() { return size_t{hash_table_size} * sizeof(HashEntry); }
+size_t BlockBytes() { return 3 * TableBytes(); }
+static_assert(8 * sizeof(HashEntry) % LARGE_BLOCK_ALIGNMENT == 0, "tables of 2^n >= 8 slots start on a line");
 
 void FreeTables() {
-  FreeTable(&hash_table_1);
-  FreeTable(&hash_table_2);
-  FreeTable(&hash_table_q);
+  FreeLargeBlock(hash_table_1, BlockBytes());
+  hash_table_1 = hash_table_2 = hash_table_q = nullptr;
 }
 
 // The pair's answer from one slot: a score usable at this depth and window, or NO_SCORE.
@@ -96,9 +95,11 @@ void InitializeHashTable(i32 megabytes) {
   const u32 slots = static_cast<u32>(megabytes) * 1048576u / SLOT_BYTES_ALL_TABLES;
   hash_table_size = u32{1} << LastBitNumber(slots);
   HASH_TABLE_MASK = hash_table_size - 1;
-  hash_table_1 = static_cast<HashEntry*>(std::calloc(hash_table_size, sizeof(HashEntry)));
-  hash_table_2 = static_cast<HashEntry*>(std::calloc(hash_table_size, sizeof(HashEntry)));
-  hash_table_q = static_cast<HashEntry*>(std::calloc(hash_table_size, sizeof(HashEntry)));
+  hash_table_1 = static_cast<HashEntry*>(AllocateLargeBlock(BlockBytes()));
+  if (hash_table_1 != nullptr) {
+    hash_table_2 = hash_table_1 + hash_table_size;
+    hash_table_q = hash_table_2 + hash_table_size;
+  }
 
   char sizes[128];
   std::snprintf(sizes, sizeof sizes, "%d MB total, %d MB with %d entries each",
@@ -106,8 +107,7 @@ void InitializeHashTable(i32 megabytes) {
                 static_cast<i32>((hash_table_size * static_cast<u32>(sizeof(HashEntry))) >> 20),
                 static_cast<i32>(hash_table_size));
   char message[192];
-  if (hash_table_1 == nullptr || hash_table_2 == nullptr || hash_table_q == nullptr) {
-    FreeTables();
+  if (hash_table_1 == nullptr) {
     std::snprintf(message, sizeof message, "Error (cannot create hash tables): %s", sizes);
     FatalError(message);
   }
@@ -121,7 +121,7 @@ void NewHashTable() {
   HashEntry* tables[3] = {hash_table_1, hash_table_2, hash_table_q};
   for (HashEntry* table : tables) {
     if (table == nullptr) continue;
-    std::memset(table, 0, size_t{hash_table_size} * sizeof(HashEntry));
+    std::memset(table, 0, TableBytes());
     // Key 1 belongs to slot 1, so an empty slot 0 can match no key, not even key 0.
     table[0].key = 1;
   }

@@ -1,0 +1,12 @@
+// Large blocks for the transposition tables: zeroed, aligned to a cache line at least, and
+// backed by huge pages where the system offers them, so that a table probe neither splits a
+// line nor walks the page tables. Owns no state; the caller keeps the size for the release.
+#pragma once
+#include <cstddef>
+
+inline constexpr size_t LARGE_BLOCK_ALIGNMENT = 64;
+
+// nullptr when the system refuses; otherwise zeroed and LARGE_BLOCK_ALIGNMENT-aligned.
+void* AllocateLargeBlock(size_t bytes);
+// Takes the pointer and the size that AllocateLargeBlock was given; nullptr is ignored.
+void FreeLargeBlock(void* block, size_t bytes);
