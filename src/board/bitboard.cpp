@@ -22,6 +22,8 @@ u64 PLUS_7[64];
 u64 MINUS_7[64];
 u64 PLUS_9[64];
 u64 MINUS_9[64];
+u64 LINES_STRAIGHT[64];
+u64 LINES_DIAGONAL[64];
 u64 ATTACKS_KNIGHT[64];
 u64 ATTACKS_KING[64];
 u64 ATTACKS_PAWN[2][64];
@@ -160,6 +162,8 @@ void InitializeRaysAndLeaps() {
     MINUS_7[s] = Ray(s, 1, -1);
     PLUS_9[s] = Ray(s, 1, 1);
     MINUS_9[s] = Ray(s, -1, -1);
+    LINES_STRAIGHT[s] = PLUS_1[s] | MINUS_1[s] | PLUS_8[s] | MINUS_8[s];
+    LINES_DIAGONAL[s] = PLUS_7[s] | MINUS_7[s] | PLUS_9[s] | MINUS_9[s];
     ATTACKS_KNIGHT[s] = Leaps(s, KNIGHT_X, KNIGHT_Y);
     ATTACKS_KING[s] = Leaps(s, KING_X, KING_Y);
     const u32 sides = Neighbours(FileOf(s));

@@ -30,6 +30,10 @@ extern u64 PLUS_7[64];
 extern u64 MINUS_7[64];
 extern u64 PLUS_9[64];
 extern u64 MINUS_9[64];
+// The rays of each kind joined: every square a rook (bishop) on the square reaches on an empty
+// board. Two small tables, so a test whether any slider could attack a square stays in L1.
+extern u64 LINES_STRAIGHT[64];
+extern u64 LINES_DIAGONAL[64];
 extern u64 ATTACKS_KNIGHT[64];
 extern u64 ATTACKS_KING[64];
 extern u64 ATTACKS_PAWN[2][64];

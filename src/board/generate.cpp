@@ -39,8 +39,8 @@ inline Move* AddCapturesOn(Move* out, i32 to, const u64* own, i32 opp) {
   }
   out = AddCapturesFrom(out, own[KNIGHT] & ATTACKS_KNIGHT[to], to, victim);
   // The lookups only when a slider stands on one of the victim's lines of the empty board.
-  const u64 diagonal = ((own[BISHOP] | own[QUEEN]) & (MOVES_A1H8[to][0] | MOVES_A8H1[to][0])) ? BishopAttacks(to) : 0;
-  const u64 straight = ((own[ROOK] | own[QUEEN]) & (MOVES_RANK[to][0] | MOVES_FILE[to][0])) ? RookAttacks(to) : 0;
+  const u64 diagonal = ((own[BISHOP] | own[QUEEN]) & LINES_DIAGONAL[to]) ? BishopAttacks(to) : 0;
+  const u64 straight = ((own[ROOK] | own[QUEEN]) & LINES_STRAIGHT[to]) ? RookAttacks(to) : 0;
   out = AddCapturesFrom(out, own[BISHOP] & diagonal, to, victim);
   out = AddCapturesFrom(out, own[ROOK] & straight, to, victim);
   out = AddCapturesFrom(out, own[QUEEN] & (diagonal | straight), to, victim);

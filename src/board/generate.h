@@ -21,12 +21,15 @@ inline u64 BishopAttacks(i32 square) {
          MOVES_A8H1[square][(b >> DIAG_SHIFT_A8H1[square]) & DIAG_MASK_A8H1[square]];
 }
 
-// Is the square attacked by a piece of the colour, with the occupancy the sets show now?
+// Is the square attacked by a piece of the colour, with the occupancy the sets show now? The
+// rotated lookups only for a slider that stands on one of the square's lines.
 inline bool IsSquareAttackedBy(i32 square, i32 colour) {
   const u64* by = pieces_by_type[colour];
+  const u64 diagonal = (by[BISHOP] | by[QUEEN]) & LINES_DIAGONAL[square];
+  const u64 straight = (by[ROOK] | by[QUEEN]) & LINES_STRAIGHT[square];
   return (ATTACKS_KNIGHT[square] & by[KNIGHT]) || (ATTACKS_PAWN[colour ^ 1][square] & by[PAWN]) ||
-         (ATTACKS_KING[square] & by[KING]) || (BishopAttacks(square) & (by[BISHOP] | by[QUEEN])) ||
-         (RookAttacks(square) & (by[ROOK] | by[QUEEN]));
+         (ATTACKS_KING[square] & by[KING]) || (diagonal && (BishopAttacks(square) & diagonal)) ||
+         (straight && (RookAttacks(square) & straight));
 }
 
 void GenerateCaptures(Move* list, i32* count, const Move* last_move);
