@@ -2,8 +2,20 @@
 // layouts, counts, running sums, hash key with its en-passant part and the key history.
 #pragma once
 #include "board/move.h"
+#include "board/position.h"
+#include "board/zobrist.h"
 
 void MakeMove(const Move* m);
 void UnMakeMove(const Move* m);
 void MakeNullMove();
 void UnMakeNullMove();
+
+// The key MakeMove will give, except for lost castling and a new en-passant chance: near
+// enough to start loading the child's table slots before the move is made.
+inline u64 KeyAfterMove(const Move* m) {
+  const i32 side = 8 * side_to_move, opp = 8 - side;
+  u64 key = zobrist_key ^ zobrist_xor ^ ZOBRIST_KEY_SIDE_SWITCH ^ ZOBRIST_KEY_GLOBAL[TypeOf(m->piece) + side][m->from] ^
+            ZOBRIST_KEY_GLOBAL[TypeOf(m->new_piece) + side][m->to];
+  if (m->captured != EMPTY) key ^= ZOBRIST_KEY_GLOBAL[TypeOf(m->captured) + opp][m->to];
+  return key;
+}

@@ -156,15 +156,6 @@ static i32 NullMoveDepth(i32 depth) {
 static u32 KeyLow() { return static_cast<u32>(zobrist_key); }
 static u32 KeyHigh() { return static_cast<u32>(zobrist_key >> 32); }
 
-// The child's first table probes would each wait on memory: start the loads while the move's
-// extension is decided.
-static void PrefetchSlots() {
-  const u32 slot = KeyLow() & HASH_TABLE_MASK;
-  __builtin_prefetch(&hash_table_2[slot]);
-  __builtin_prefetch(&hash_table_1[slot]);
-  __builtin_prefetch(&hash_table_q[slot]);
-}
-
 // Passing the turn still fails high: the side to move is far enough ahead to skip this node.
 static bool IsNullMoveCutoff(i32 beta, i32 depth, i32 ply, i32* result) {
   MakeNullMove();
@@ -235,8 +226,8 @@ static bool SearchMoves(NodeState& node, Move* list, i32 count, i32 offset, i32*
   Line* child_line = node.child;
   for (i32 i = 0; i < count; i++) {
     const Move* m = &list[i];
+    PrefetchHashTable(KeyAfterMove(m));
     MakeMove(m);
-    PrefetchSlots();
     const i32 new_depth = ChildDepth(node, m);
     const u8 extended = new_depth == node.depth;
     i32 v;

@@ -31,3 +31,14 @@ i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32
 void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move);
 void ForceHashTable(u32 key_low, u32 key_high, i32 eval);
 bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type);
+
+// Starts loading the slots a probe of the key will read; the search asks before it makes the
+// move, so the loads overlap the make and the child's first tests.
+inline void PrefetchHashTable(u64 key) {
+  const u32 slot = static_cast<u32>(key) & HASH_TABLE_MASK;
+  __builtin_prefetch(&hash_table_2[slot]);
+  __builtin_prefetch(&hash_table_1[slot]);
+  __builtin_prefetch(&hash_table_q[slot]);
+}
+
+inline void PrefetchQuiescenceHashTable(u64 key) { __builtin_prefetch(&hash_table_q[static_cast<u32>(key) & HASH_TABLE_MASK]); }

@@ -61,6 +61,7 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move) {
   }
 
   for (i32 i = 0; i < count; i++) {
+    PrefetchQuiescenceHashTable(KeyAfterMove(&moves[i]));
     MakeMove(&moves[i]);
     const i32 value = -QuiescenceSearch(-beta, -alpha, ply + PLY, &moves[i]);
     UnMakeMove(&moves[i]);
