@@ -1,6 +1,6 @@
-// Searches a fixed set of positions to a fixed depth, each with freshly cleared tables, and
-// prints the nodes and the speed. The total node count is a signature of the search: any
-// change of the search's behaviour changes it.
+// Searches a fixed set of positions to a fixed depth, each after a new game (which clears the
+// tables), and prints the nodes and the speed. The total node count is a signature of the
+// search: any change of the search's behaviour changes it.
 //
 // olvenir-bench [plies [positions]]   (defaults: 7 plies, every position)
 #include <chrono>
@@ -14,7 +14,6 @@
 #include "records/notation.h"
 #include "records/setboard.h"
 #include "search/fsearch.h"
-#include "search/hash.h"
 #include "search/search.h"
 
 static constexpr const char* POSITIONS[] = {
@@ -96,7 +95,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "olvenir-bench: position %d refused: %s\n", i + 1, POSITIONS[i]);
       return 1;
     }
-    NewHashTable();
     engine_state.depth_limit = 4 * plies;
     game_state.time_left = UNLIMITED_TIME;
     game_state.increment = 0;
