@@ -116,6 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   close(null);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   SetQuitHandler(JumpBackOnQuit);
+  UseXboardSearch();
   return 0;
 }
 

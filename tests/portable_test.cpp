@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "board/finish.h"
 #include "board/generate.h"
 #include "board/position.h"
 #include "engine/engine.h"
+#include "game/finish.h"
 #include "records/notation.h"
 #include "records/setboard.h"
 #include "support/engine_process.h"

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "board/finish.h"
 #include "board/position.h"
+#include "game/finish.h"
 #include "records/notation.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"

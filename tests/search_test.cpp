@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "board/finish.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "game/finish.h"
 #include "records/notation.h"
 #include "search/fsearch.h"
 #include "search/search.h"

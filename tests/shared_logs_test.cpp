@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "board/finish.h"
+#include "game/finish.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "records/notation.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "book/book.h"
 #include "engine/protocol.h"
 #include "records/notation.h"
 #include "records/portable.h"

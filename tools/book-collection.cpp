@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "board/bitboard.h"
-#include "board/finish.h"
 #include "board/generate.h"
 #include "board/position.h"
 #include "board/utility.h"
 #include "board/zobrist.h"
 #include "engine/engine.h"
+#include "game/finish.h"
 #include "records/notation.h"
 #include "search/evaluate.h"
 

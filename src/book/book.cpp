@@ -11,13 +11,12 @@
 #include "board/position.h"
 #include "board/utility.h"
 #include "book/collection.h"
-#include "engine/engine.h"
+#include "game/game.h"
 #include "records/enforce.h"
 #include "records/notation.h"
 #include "records/portable.h"
 
 MoveTrieNode book;
-BookState book_state;
 
 namespace {
 
@@ -206,4 +205,10 @@ const char* WrittenBookHelp() {
     AppendLine(text, sizeof book_help_text, " Out of book!\n");
   }
   return text;
+}
+
+void NewBookState() {
+  book_state.book_node = &book;
+  book_state.in_book = 1;
+  std::snprintf(book_state.book_help, sizeof book_state.book_help, "%s", WrittenBookHelp());
 }

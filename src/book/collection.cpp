@@ -5,7 +5,7 @@
 
 #include "board/position.h"
 #include "book/movetrie.h"
-#include "engine/engine.h"
+#include "game/game.h"
 #include "records/enforce.h"
 #include "records/notation.h"
 #include "records/pgnscan.h"

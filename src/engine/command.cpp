@@ -12,6 +12,7 @@
 #include "board/zobrist.h"
 #include "book/book.h"
 #include "engine/engine.h"
+#include "engine/protocol.h"
 #include "records/dump.h"
 #include "records/enforce.h"
 #include "search/evaluate.h"
@@ -240,7 +241,11 @@ void StartPlayMode(const OptionEntry* table) {
 }
 }  // namespace
 
-void Initialize(int argc, char** argv) { ParseParameters(argv, argc); }
+void Initialize(int argc, char** argv) {
+  SetQuitFinisher(Finalize);
+  UseXboardSearch();
+  ParseParameters(argv, argc);
+}
 
 void Finalize() {
   FinalizeHashTable();

@@ -1,13 +1,13 @@
-// The moves the protocol asks for: the engine's own (book first, search otherwise), the
-// opponent's, and the searches that make no move: pondering and analysis.
+#include "engine/control.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "board/finish.h"
 #include "board/makemove.h"
 #include "board/position.h"
-#include "engine/engine.h"
+#include "book/book.h"
 #include "engine/protocol.h"
+#include "game/finish.h"
 #include "records/blog.h"
 #include "records/notation.h"
 #include "records/portable.h"

@@ -1,30 +1,10 @@
 #include "engine/engine.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "board/makemove.h"
 #include "board/position.h"
+#include "book/book.h"
 #include "records/portable.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
-
-EngineState engine_state;
-GameState game_state;
-StateHistory state_history;
-
-void InitializeEngineState() {
-  engine_state = EngineState{};
-  engine_state.analyze_mode = 0;
-  engine_state.use_san = 0;
-  engine_state.use_book = 1;
-  engine_state.post_thinking = 1;
-  engine_state.ponder = 1;
-  engine_state.use_random = 1;
-  engine_state.may_resign = 1;
-  engine_state.verbose = 0;
-  engine_state.hash_size = 128;
-}
 
 // Each step may rely on the ones before it: the book help is written while the board is
 // still the old one, and the history's entry 0 is taken from the freshly reset records.
@@ -40,90 +20,4 @@ void NewGame() {
   NewStateHistory();
   NewHashTable();
   NewEvaluation();
-}
-
-void NewPgnGameInfo() {
-  std::memset(&pgn_game_info, 0, sizeof pgn_game_info);
-  DefaultPgnTagValues(&pgn_game_info);
-  pgn_game_info.is_set_up = 0;
-  pgn_game_info.first_ply = 1;
-}
-
-void NewEngineState() {
-  engine_state.depth_limit = 200;
-  engine_state.pondering = 0;
-}
-
-// last_move, the rest of expected_reply and expected_reply_text keep stale contents: nothing
-// reads them while no_last_move is set and the expected reply is fake.
-void NewGameState() {
-  game_state.no_last_move = 1;
-  game_state.game_over = 0;
-  game_state.ply_count = 0;
-  game_state.score = 0;
-  game_state.expected_reply.from = -1;
-  game_state.halfmove_clock = 0;
-  game_state.time_left = UNLIMITED_TIME;
-  game_state.opponent_time_left = UNLIMITED_TIME;
-  game_state.moves_per_control = 0;
-  game_state.base_time = UNLIMITED_TIME;
-  game_state.increment = 0;
-  game_state.hopeless = 0;
-}
-
-void NewBookState() {
-  book_state.book_node = &book;
-  book_state.in_book = 1;
-  std::snprintf(book_state.book_help, sizeof book_state.book_help, "%s", WrittenBookHelp());
-}
-
-void NewStateHistory() {
-  state_history.top = 0;
-  std::memcpy(state_history.positions[0], position, sizeof position);
-  std::memset(&state_history.moves[0], 0, sizeof(Move));
-  state_history.moves[0].from = -1;
-  std::memcpy(&state_history.game_states[0], &game_state, sizeof(GameState));
-  std::memcpy(&state_history.book_states[0], &book_state, sizeof(BookState));
-}
-
-bool IsGameHistoryFull() { return state_history.top >= MAX_GAME_PLIES; }
-
-// Snapshots are copied as raw bytes so that an undo gives back the records exactly,
-// padding included.
-bool SaveIntoStateHistory(StateHistory* history, const Move* move, const GameState* game, const BookState* book) {
-  if (history->top >= MAX_GAME_PLIES) return false;
-  const i32 top = ++history->top;
-  std::memcpy(history->positions[top], position, sizeof position);
-  std::memcpy(&history->moves[top], move, sizeof(Move));
-  std::memcpy(&history->game_states[top], game, sizeof(GameState));
-  std::memcpy(&history->book_states[top], book, sizeof(BookState));
-  return true;
-}
-
-void LoadFromStateHistory(StateHistory* history, GameState* game, BookState* book) {
-  if (history->top <= 0) return;  // the starting entry is never popped
-  const i32 top = --history->top;
-  std::memcpy(game, &history->game_states[top], sizeof(GameState));
-  std::memcpy(book, &history->book_states[top], sizeof(BookState));
-}
-
-void MakeForceMove(const Move* move) {
-  MakeMove(move);
-  game_state.ply_count++;
-  game_state.no_last_move = 0;
-  game_state.last_move = *move;
-  if (IsPawnPushMove(move) || IsCaptureMove(move)) {
-    game_state.halfmove_clock = 0;
-  } else {
-    game_state.halfmove_clock++;
-  }
-  game_state.hopeless = 0;
-}
-
-// Both counts are checked: a position set up after played moves may leave ply_count ahead of
-// the history, and the board must never be unmade past the history's starting entry.
-void UndoMove() {
-  if (game_state.ply_count <= 0 || state_history.top <= 0) return;
-  UnMakeMove(&game_state.last_move);
-  LoadFromStateHistory(&state_history, &game_state, &book_state);
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "book/book.h"
+#include "engine/control.h"
 #include "engine/engine.h"
 #include "records/blog.h"
 #include "records/portable.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "board/position.h"
-#include "engine/engine.h"
+#include "game/game.h"
 
 namespace {
 

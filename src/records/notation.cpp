@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "board/finish.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
-#include "engine/engine.h"
+#include "game/finish.h"
+#include "game/game.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "board/finish.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
-#include "engine/engine.h"
+#include "game/finish.h"
+#include "game/game.h"
 #include "platform/clock.h"
 #include "records/blog.h"
 #include "records/notation.h"
@@ -109,6 +109,13 @@ void DefaultPgnTagValues(PgnGameInfo* info) {
   SetPgnTagValueByName(info, "White", engine);
   SetPgnTagValueByName(info, "WhiteType", "program");
   SetPgnTagValueByName(info, "BlackType", "human");
+}
+
+void NewPgnGameInfo() {
+  std::memset(&pgn_game_info, 0, sizeof pgn_game_info);
+  DefaultPgnTagValues(&pgn_game_info);
+  pgn_game_info.is_set_up = 0;
+  pgn_game_info.first_ply = 1;
 }
 
 void SwapPgnTagValuesByNames(PgnGameInfo* info, const char* a, const char* b) {

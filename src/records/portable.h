@@ -32,6 +32,8 @@ const char* PgnTime();
 const char* SetPgnTagValueByName(PgnGameInfo* info, const char* name, const char* value);
 const char* GetPgnTagValueByName(const PgnGameInfo* info, const char* name);
 void DefaultPgnTagValues(PgnGameInfo* info);
+// The record of a new game: default tags, no set-up position, the first ply 1.
+void NewPgnGameInfo();
 void SwapPgnTagValuesByNames(PgnGameInfo* info, const char* a, const char* b);
 void CorrectPgnTagValues(PgnGameInfo* info);
 // buffer holds 1024 bytes: the name in the first 512, the value in the second 512. False at

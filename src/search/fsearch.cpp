@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/finish.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/utility.h"
-#include "engine/engine.h"
-#include "engine/protocol.h"
+#include "game/finish.h"
+#include "game/game.h"
+#include "io/channel.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
 #include "search/quiesce.h"
@@ -31,25 +31,11 @@ u64 SearchElapsed() {
   return now > search_info.start_time ? now - search_info.start_time : 0;
 }
 
-static void TakeLine() { ReceiveCommand(bf, SEARCH_LINE_SIZE); }
+static const SearchFrontEnd* search_front_end = nullptr;
 
-static bool IsLineIn(const char (*table)[12], i32 count, bool whole_line) {
-  for (i32 i = 0; i < count; i++) {
-    const i32 length = static_cast<i32>(std::strlen(table[i]));
-    if (whole_line ? std::strcmp(bf, table[i]) == 0 : std::strncmp(bf, table[i], length) == 0) return true;
-  }
-  return false;
-}
+void SetSearchFrontEnd(const SearchFrontEnd* front_end) { search_front_end = front_end; }
 
-static void SendProgress() {
-  analyze_info.elapsed = SearchElapsed();
-  analyze_info.nodes = search_info.nodes;
-  char text[128];
-  std::snprintf(text, sizeof text, "stat01:%8" PRIu64 "%11" PRIu64 "%3d%4d%4d%8s", analyze_info.elapsed,
-                analyze_info.nodes, analyze_info.depth, analyze_info.moves_left, analyze_info.moves_total,
-                analyze_info.current_move);
-  SendCommand(text);
-}
+const SearchFrontEnd* ActiveSearchFrontEnd() { return search_front_end; }
 
 // Looks at the waiting input until a line stops the search (true) or none is left to handle.
 static bool PollInput() {
@@ -59,65 +45,19 @@ static bool PollInput() {
     if (timestamp == last_timestamp && pondering == last_pondering) return last_answer != 0;
     last_timestamp = timestamp;
     last_pondering = pondering;
-
-    if (bf[0] == '?') {
-      TakeLine();
-      if (pondering) continue;
-      return true;
-    }
-    if (bf[0] == '.') {
-      TakeLine();
-      SendProgress();
-      continue;
-    }
-    // Pondering and analysis have no clock to end them, so whatever is not answered here
-    // goes to the main loop at once (below) instead of waiting behind the search.
-    const bool unbounded = pondering || engine_state.analyze_mode;
-    if (unbounded && std::strncmp(bf, "ping", 4) == 0) {
-      TakeLine();
-      ParseCommand(bf);
-      continue;
-    }
-    if (pondering) {
-      if (std::strcmp(bf, "draw") == 0) {
-        TakeLine();
-        ParseCommand(bf);
+    const PollAnswer answer = search_front_end != nullptr ? search_front_end->judge_line(bf) : PollAnswer::HELD;
+    switch (answer) {
+      case PollAnswer::TAKEN:
         continue;
-      }
-      if (std::strcmp(bf, "easy") == 0) {
-        TakeLine();
-        ParseCommand(bf);
+      case PollAnswer::STOP_TAKEN:
         return true;
-      }
+      case PollAnswer::STOP_HELD:
+        last_answer = 1;
+        return true;
+      case PollAnswer::HELD:
+        last_answer = 0;
+        return false;
     }
-    if (std::strcmp(bf, "pause") == 0) {
-      TakeLine();
-      TakeLine();  // the line that ends the pause is dropped unread
-      continue;
-    }
-    if (IsLineIn(TO_REPLY, 4, true)) {
-      TakeLine();
-      ParseCommand(bf);
-      continue;
-    }
-    if (IsLineIn(TO_STOP, 12, false)) {
-      last_answer = 1;  // held for the main loop
-      return true;
-    }
-    if (std::strcmp(bf, "bk") == 0) {
-      TakeLine();
-      if (pondering || engine_state.analyze_mode) ParseCommand(bf);
-      continue;
-    }
-    if (std::strcmp(bf, "hint") == 0) {
-      TakeLine();
-      if (pondering) ParseCommand(bf);
-      continue;
-    }
-    // Held: a search on the engine's own clock ends soon and the main loop takes the line
-    // then; an unbounded search would hide it, and every line behind it, for good.
-    last_answer = unbounded;
-    return unbounded;
   }
 }
 

@@ -1,6 +1,6 @@
 // The full alpha-beta search below the root, and the node count with its poll of the clock
-// and the command input. Owns search_info, analyze_info and the poll's memory of the last
-// line it examined.
+// and the command input. Owns search_info, analyze_info, the poll's memory of the last line
+// it examined, and the front end that judges waiting lines and hears of new best lines.
 #pragma once
 #include "board/move.h"
 
@@ -30,9 +30,24 @@ struct Line {
 };
 
 inline constexpr i32 POLL_INTERVAL = 10000;
-inline constexpr char TO_REPLY[4][12] = {"post", "nopost", "easy", "hard"};
-inline constexpr char TO_STOP[12][12] = {"new",   "force",    "time", "otim",    "usermove", "result",
-                                         "setboard", "undo", "remove", "analyze", "exit",     "quit"};
+
+// What a line waiting during a search means, as the active protocol judges it.
+enum class PollAnswer : u8 {
+  TAKEN,       // taken and answered (or dropped): look at the next line
+  STOP_TAKEN,  // taken: the search stops now
+  STOP_HELD,   // the search stops; the line stays held for the main loop
+  HELD,        // the line stays held until the search ends; the search goes on
+};
+
+// The protocol a search runs under. Without one, waiting lines are held and nothing is told.
+struct SearchFrontEnd {
+  // Judges the line held in the channel (a copy of it); it may take the line and more.
+  PollAnswer (*judge_line)(const char* line);
+  // A new best line at the root, with its depth in plies and its score.
+  void (*report_best_line)(i32 plies, i32 score, const Line* line);
+};
+void SetSearchFrontEnd(const SearchFrontEnd* front_end);
+const SearchFrontEnd* ActiveSearchFrontEnd();
 
 extern SearchInfo search_info;
 extern AnalyzeInfo analyze_info;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "board/bits.h"
-#include "engine/engine.h"
+#include "game/game.h"
 #include "platform/memory.h"
 #include "records/dump.h"
 #include "records/enforce.h"

@@ -1,17 +1,15 @@
 #include "search/search.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
-#include "board/finish.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/utility.h"
-#include "engine/engine.h"
+#include "game/finish.h"
+#include "game/game.h"
 #include "records/notation.h"
-#include "records/portable.h"
 #include "search/fsearch.h"
 #include "search/hash.h"
 
@@ -60,11 +58,9 @@ struct Root {
 
 }  // namespace
 
-static void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
-  std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, score, SearchElapsed(), search_info.nodes);
-  WritePgnMoveList(stdout, line->moves, line->count, true, game_state.ply_count + pgn_game_info.first_ply, 1000000,
-                   nullptr);
-  std::printf("\n");
+static void ReportBestLine(i32 plies, i32 score, const Line* line) {
+  const SearchFrontEnd* front_end = ActiveSearchFrontEnd();
+  if (front_end != nullptr && front_end->report_best_line != nullptr) front_end->report_best_line(plies, score, line);
 }
 
 static i32 SearchRootMove(Root& root, i32 i, i32 d, i32 best) {
@@ -122,7 +118,7 @@ static void SearchIteration(Root& root, i32 d) {
       std::memcpy(&root.best_line.moves[1], root.child_line.moves,
                   sizeof(Move) * static_cast<size_t>(root.child_line.count));
       root.best_line.count = root.child_line.count + 1;
-      if (engine_state.post_thinking) PrintThinkingLine(plies, v, &root.best_line);
+      ReportBestLine(plies, v, &root.best_line);
     }
   }
 }

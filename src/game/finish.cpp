@@ -1,9 +1,9 @@
-#include "board/finish.h"
+#include "game/finish.h"
 
 #include "board/generate.h"
 #include "board/position.h"
-#include "engine/engine.h"
-#include "engine/protocol.h"
+#include "game/game.h"
+#include "io/channel.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/command.h"
-#include "engine/protocol.h"
+#include "io/channel.h"
 #include "platform/input.h"
 #include "platform/output.h"
 
@@ -14,6 +13,7 @@ bool in_buffer = false;
 u32 command_timestamp = 0;
 bool have_command = false;
 QuitHandler quit_handler = nullptr;
+void (*quit_finisher)() = nullptr;
 
 // Copies a line into a caller's buffer, cutting it to what the buffer holds.
 void CopyLine(char* buffer, i32 size, const char* line) {
@@ -81,8 +81,10 @@ void SendCommand(const char* text) {
 
 void SetQuitHandler(QuitHandler handler) { quit_handler = handler; }
 
+void SetQuitFinisher(void (*finisher)()) { quit_finisher = finisher; }
+
 void QuitEngine() {
   if (quit_handler != nullptr) quit_handler();
-  Finalize();
+  if (quit_finisher != nullptr) quit_finisher();
   std::exit(0);
 }

@@ -1,0 +1,104 @@
+// The xboard protocol's side of a running search: what each line that arrives meanwhile
+// means (answered at once, ending the search, or held for the main loop), the "stat01:"
+// progress answer, and the thinking line.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/protocol.h"
+#include "game/game.h"
+#include "records/portable.h"
+#include "search/fsearch.h"
+
+namespace {
+
+constexpr char TO_REPLY[4][12] = {"post", "nopost", "easy", "hard"};
+constexpr char TO_STOP[12][12] = {"new",      "force", "time",   "otim",    "usermove", "result",
+                                  "setboard", "undo",  "remove", "analyze", "exit",     "quit"};
+
+// The line being judged, once taken from the channel.
+char taken[SEARCH_LINE_SIZE];
+
+void TakeLine() { ReceiveCommand(taken, SEARCH_LINE_SIZE); }
+
+bool IsLineIn(const char* line, const char (*table)[12], i32 count, bool whole_line) {
+  for (i32 i = 0; i < count; i++) {
+    const i32 length = static_cast<i32>(std::strlen(table[i]));
+    if (whole_line ? std::strcmp(line, table[i]) == 0 : std::strncmp(line, table[i], length) == 0) return true;
+  }
+  return false;
+}
+
+void SendProgress() {
+  analyze_info.elapsed = SearchElapsed();
+  analyze_info.nodes = search_info.nodes;
+  char text[128];
+  std::snprintf(text, sizeof text, "stat01:%8" PRIu64 "%11" PRIu64 "%3d%4d%4d%8s", analyze_info.elapsed,
+                analyze_info.nodes, analyze_info.depth, analyze_info.moves_left, analyze_info.moves_total,
+                analyze_info.current_move);
+  SendCommand(text);
+}
+
+// Takes the line and carries it out inside the search.
+PollAnswer TakeAndParse(PollAnswer answer) {
+  TakeLine();
+  ParseCommand(taken);
+  return answer;
+}
+
+PollAnswer JudgeSearchLine(const char* line) {
+  const bool pondering = engine_state.pondering != 0;
+  if (line[0] == '?') {
+    TakeLine();
+    return pondering ? PollAnswer::TAKEN : PollAnswer::STOP_TAKEN;
+  }
+  if (line[0] == '.') {
+    TakeLine();
+    SendProgress();
+    return PollAnswer::TAKEN;
+  }
+  // Pondering and analysis have no clock to end them, so whatever is not answered here
+  // goes to the main loop at once (below) instead of waiting behind the search.
+  const bool unbounded = pondering || engine_state.analyze_mode;
+  if (unbounded && std::strncmp(line, "ping", 4) == 0) return TakeAndParse(PollAnswer::TAKEN);
+  if (pondering) {
+    if (std::strcmp(line, "draw") == 0) return TakeAndParse(PollAnswer::TAKEN);
+    if (std::strcmp(line, "easy") == 0) return TakeAndParse(PollAnswer::STOP_TAKEN);
+  }
+  if (std::strcmp(line, "pause") == 0) {
+    TakeLine();
+    TakeLine();  // the line that ends the pause is dropped unread
+    return PollAnswer::TAKEN;
+  }
+  if (IsLineIn(line, TO_REPLY, 4, true)) return TakeAndParse(PollAnswer::TAKEN);
+  if (IsLineIn(line, TO_STOP, 12, false)) return PollAnswer::STOP_HELD;
+  if (std::strcmp(line, "bk") == 0) {
+    if (pondering || engine_state.analyze_mode) return TakeAndParse(PollAnswer::TAKEN);
+    TakeLine();
+    return PollAnswer::TAKEN;
+  }
+  if (std::strcmp(line, "hint") == 0) {
+    if (pondering) return TakeAndParse(PollAnswer::TAKEN);
+    TakeLine();
+    return PollAnswer::TAKEN;
+  }
+  // Held: a search on the engine's own clock ends soon and the main loop takes the line
+  // then; an unbounded search would hide it, and every line behind it, for good.
+  return unbounded ? PollAnswer::STOP_HELD : PollAnswer::HELD;
+}
+
+// Written with the runtime's formatted output, not as one SendCommand line: the move list
+// comes from the PGN writer, which writes to a stream.
+void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
+  if (!engine_state.post_thinking) return;
+  std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, score, SearchElapsed(), search_info.nodes);
+  WritePgnMoveList(stdout, line->moves, line->count, true, game_state.ply_count + pgn_game_info.first_ply, 1000000,
+                   nullptr);
+  std::printf("\n");
+}
+
+constexpr SearchFrontEnd XBOARD_SEARCH = {JudgeSearchLine, PrintThinkingLine};
+
+}  // namespace
+
+void UseXboardSearch() { SetSearchFrontEnd(&XBOARD_SEARCH); }
