@@ -103,7 +103,7 @@ class Engine {
   int pings_ = 0;
 };
 
-TEST(ProtocolTest, HandshakeAnnouncesNineteenFeatureLines) {
+TEST(ProtocolTest, HandshakeAnnouncesTheFeaturesThenTheSettings) {
   Engine engine;
   ASSERT_TRUE(engine.started());
   const Lines expected = {"feature done=0",        "feature myname=\"Olvenir 1.0.3\"", "feature ping=1",
@@ -112,6 +112,8 @@ TEST(ProtocolTest, HandshakeAnnouncesNineteenFeatureLines) {
                           "feature sigint=0",      "feature sigterm=0",                "feature reuse=1",
                           "feature analyze=1",     "feature variants=\"normal\"",      "feature colors=0",
                           "feature ics=1",         "feature pause=1",                  "feature name=1",
+                          "feature memory=1",      "feature option=\"Book -check 0\"",
+                          "feature option=\"Random -check 1\"",                           "feature option=\"Resign -check 1\"",
                           "feature done=1"};
   EXPECT_EQ(engine.Exchange({"xboard", "protover 2"}), expected);
   // Answers to the features change nothing visible, whatever their name.
@@ -380,6 +382,159 @@ TEST(ProtocolTest, GameTooLongRefusesFurtherMoves) {
             (Lines{"Error (game too long): usermove g1f3", "Error (game too long): no room for the engine's move"}));
   for (const auto& line : engine.Exchange({"undo", "usermove f6g8"})) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
   EXPECT_EQ(engine.Quit(), 0);
+}
+
+// A folder with a small book in it: e4 e5 Nf3 Nc6 and d4 d5 c4.
+std::string FolderWithBook() {
+  const std::string dir = MakeTempDir();
+  { std::ofstream(dir + "/lines.txt") << "e4 e5 Nf3 Nc6 1-0\nd4 d5 c4 1/2-1/2\n"; }
+  const RunResult built = RunProgram({OLVENIR_BINARY, "--make-book", "--format=txt", "-f", "lines.txt"}, "", dir);
+  EXPECT_EQ(built.status, 0) << built.err;
+  return dir;
+}
+
+// The settings' check boxes start at the command line's values.
+TEST(ProtocolTest, SettingsAreAnnouncedWithTheCommandLinesValues) {
+  struct Case {
+    Lines options;
+    Lines settings;
+  };
+  const Case cases[] = {
+      {{}, {"feature option=\"Book -check 1\"", "feature option=\"Random -check 1\"", "feature option=\"Resign -check 1\""}},
+      {{"--no-book", "--no-random", "--no-resign"},
+       {"feature option=\"Book -check 0\"", "feature option=\"Random -check 0\"", "feature option=\"Resign -check 0\""}},
+  };
+  const std::string dir = FolderWithBook();
+  for (const Case& c : cases) {
+    Engine engine(c.options, dir);
+    const Lines features = engine.Exchange({"protover 2"});
+    ASSERT_EQ(features.size(), 23u);
+    EXPECT_EQ(Lines(features.begin() + 19, features.end() - 1), c.settings);
+  }
+}
+
+TEST(ProtocolTest, MemoryRebuildsTheTablesWithinTheCommandLinesLimits) {
+  Engine engine({"--no-book", "--verbose"});
+  engine.Exchange({});  // the tables of the start
+  const Lines created = engine.Exchange({"memory 8"});
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].rfind("verbose: Created hash tables: ", 0), 0u) << created[0];
+  EXPECT_EQ(engine.Exchange({"memory 0", "memory 4096", "memory -3", "memory"}),
+            (Lines{"Error (invalid hash size): memory 0", "Error (invalid hash size): memory 4096",
+                   "Error (invalid hash size): memory -3", "Error (unknown command): memory"}));
+  EXPECT_EQ(engine.Exchange({"memory 1"}).size(), 1u);
+  // The tables of the new size play as before.
+  const Lines move = engine.Exchange({"new", "sd 3", "go"});
+  ASSERT_EQ(move.size(), 1u);
+  EXPECT_EQ(move[0].rfind("move ", 0), 0u);
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+TEST(ProtocolTest, OptionsApplyAtOnceAndRefuseWhatTheyDoNotKnow) {
+  Engine engine({}, FolderWithBook());
+  EXPECT_EQ(engine.Exchange({"option Book=2", "option Random", "option Colour=1", "option Resign=", "option Random=1 "}),
+            (Lines{"Error (invalid option value): option Book=2", "Error (unknown command): option Random",
+                   "Error (unknown option): option Colour=1", "Error (invalid option value): option Resign=",
+                   "Error (invalid option value): option Random=1 "}));
+  EXPECT_EQ(engine.Exchange({"option Book=0", "new", "bk"}), (Lines{" Book not available!", ""}));
+  EXPECT_EQ(engine.Exchange({"option Book=1", "new", "bk"}).size(), 3u);
+  // Switched in the middle of a game, the book leaves that game; taking moves back over the
+  // switch reaches no move of the book that was freed.
+  const Lines reply = engine.Exchange({"usermove e2e4"});
+  EXPECT_EQ(reply, Lines{"move e7e5"});
+  EXPECT_EQ(engine.Exchange({"option Book=0", "option Book=1", "undo", "bk"}), (Lines{" Out of book!", ""}));
+  const Lines searched = engine.Exchange({"sd 2", "undo", "go", "option Random=0", "option Resign=0"});
+  ASSERT_EQ(searched.size(), 1u);
+  EXPECT_EQ(searched[0].rfind("move ", 0), 0u);
+  EXPECT_EQ(engine.Exchange({"new", "bk"}).size(), 3u);  // the next game follows the book again
+  EXPECT_EQ(engine.Quit(), 0);
+
+  Engine without_file;
+  EXPECT_EQ(without_file.Exchange({"option Book=1", "new", "bk"}),
+            (Lines{"Error (file does not exist): olvenir.bk", " Book not available!", ""}));
+}
+
+TEST(ProtocolTest, TimePerMoveEndsTheSearchAndTheClockStillCounts) {
+  // Without a clock the search would go on for minutes: st alone ends it; a clock that leaves
+  // less than st ends it sooner.
+  for (const Lines& commands : {Lines{"new", "st 1", "go"}, Lines{"new", "st 600", "time 300", "otim 300", "go"}}) {
+    Engine engine;
+    engine.SendAll(commands);
+    const std::string line = engine.NextLine();
+    EXPECT_EQ(line.rfind("move ", 0), 0u) << line;
+    EXPECT_EQ(engine.Quit(), 0);
+  }
+}
+
+// "." is answered only by a running search: after the engine's move, it tells whether the
+// engine ponders.
+bool PondersAfterItsMove(Engine& engine, const std::string& user_move) {
+  engine.Send(user_move);
+  const std::string move = engine.NextLine();
+  EXPECT_EQ(move.rfind("move ", 0), 0u) << move;
+  const Lines answer = engine.Exchange({"."});
+  return answer.size() == 1 && answer[0].rfind("stat01:", 0) == 0;
+}
+
+TEST(ProtocolTest, PonderingFollowsTheEnginesMovesWithOrWithoutABook) {
+  Engine without_book;
+  without_book.Exchange({"new", "hard", "time 500", "otim 500"});
+  EXPECT_TRUE(PondersAfterItsMove(without_book, "usermove e2e4"));
+  EXPECT_EQ(without_book.Quit(), 0);
+
+  // With a book: no pondering while the game follows it, pondering once it has left it.
+  Engine with_book({}, FolderWithBook());
+  with_book.Exchange({"new", "hard", "time 500", "otim 500"});
+  EXPECT_FALSE(PondersAfterItsMove(with_book, "usermove e2e4"));
+  EXPECT_FALSE(PondersAfterItsMove(with_book, "usermove g1f3"));
+  EXPECT_TRUE(PondersAfterItsMove(with_book, "usermove f1c4"));
+  EXPECT_EQ(with_book.Quit(), 0);
+}
+
+TEST(ProtocolTest, EmptyBoardIsAPositionWithNothingToPlay) {
+  Engine engine;
+  const std::string empty = "setboard 8/8/8/8/8/8/8/8 w - - 0 1";
+  EXPECT_EQ(engine.Exchange({"new", empty, empty}), Lines{});
+  // Analysis stops for it and has nothing to search.
+  EXPECT_EQ(engine.Exchange({"new", "analyze", empty, "analyze", "exit"}), Lines{});
+  EXPECT_EQ(engine.Exchange({"go", "usermove e2e4"}), (Lines{"Error (no game): go", "Error (no game): usermove e2e4"}));
+  for (const char* refused : {"setboard 8/8/8/8/8/8/8/8 x - - 0 1", "setboard 8/8/8/8/8/8/8/7K w - - 0 1", "setboard 8/8/8/8/8/8/8"}) {
+    EXPECT_EQ(engine.Exchange({refused}), Lines{"tellusererror Illegal position"}) << refused;
+  }
+  const Lines move = engine.Exchange({"setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "sd 2", "go"});
+  ASSERT_EQ(move.size(), 1u);
+  EXPECT_EQ(move[0].rfind("move ", 0), 0u);
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+// The next thinking line: the search is running.
+bool SawThinkingLine(EngineProcess& process) {
+  std::string line;
+  while (process.ReadLine(&line, 20000)) {
+    if (IsThinkingLine(line)) return true;
+  }
+  return false;
+}
+
+TEST(ProtocolTest, TerminationSignalEndsTheEngineAtOnceAndInterruptIsIgnored) {
+  Engine idle;
+  idle.Exchange({"xboard", "new"});
+  idle.process().Signal(SIGTERM);
+  EXPECT_EQ(idle.process().Wait(20000), 0);
+  EXPECT_EQ(idle.process().Stderr(), "");
+
+  // With no clock the search would go on for minutes.
+  Engine thinking;
+  thinking.SendAll({"new", "go"});
+  ASSERT_TRUE(SawThinkingLine(thinking.process()));
+  thinking.process().Signal(SIGINT);
+  thinking.Send("?");
+  EXPECT_EQ(thinking.NextLine().rfind("move ", 0), 0u);
+  thinking.Send("go");
+  ASSERT_TRUE(SawThinkingLine(thinking.process()));
+  thinking.process().Signal(SIGTERM);
+  EXPECT_EQ(thinking.process().Wait(20000), 0);
+  EXPECT_EQ(thinking.process().Stderr(), "");
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST(StateTest, NewGameResetsTheGameAndKeepsTheSettings) {
   game_state.moves_per_control = 40;
   game_state.base_time = 30;
   game_state.increment = 2;
+  game_state.move_time = 500;
 
   NewGame();
   EXPECT_EQ(state_history.top, 0);
@@ -53,6 +54,7 @@ TEST(StateTest, NewGameResetsTheGameAndKeepsTheSettings) {
   EXPECT_EQ(game_state.base_time, UNLIMITED_TIME);
   EXPECT_EQ(game_state.moves_per_control, 0);
   EXPECT_EQ(game_state.increment, 0u);
+  EXPECT_EQ(game_state.move_time, 0u);
   EXPECT_EQ(engine_state.depth_limit, 200);
   EXPECT_EQ(engine_state.pondering, 0);
   EXPECT_EQ(engine_state.post_thinking, 0);
@@ -143,6 +145,26 @@ TEST(StateTest, NegativeClockIsStoredSignExtendedAndSurvivesUndo) {
   Play("d5");
   UndoMove();
   EXPECT_EQ(game_state.time_left, 0xFFFFFFFFFFFFFFFBull);
+}
+
+TEST(StateTest, TimeControlsAreReadIntoCentiseconds) {
+  struct Case {
+    const char* line;
+    u64 base_time, increment, move_time;
+  };
+  // Interfaces send fractional increments (0.1 is a tenth of a second); st is seconds per move.
+  const Case cases[] = {
+      {"level 40 5 0", 30000, 0, 0},        {"level 0 2:30 12", 15000, 1200, 0}, {"level 0 0:10 0.1", 1000, 10, 0},
+      {"level 0 1 1.5", 6000, 150, 0},      {"level 0 1 0.05", 6000, 5, 0},      {"level 0 1 2.345", 6000, 234, 0},
+      {"st 30", UNLIMITED_TIME, 0, 3000}, {"st 0", UNLIMITED_TIME, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetUpPosition());
+    ParseCommand(c.line);
+    EXPECT_EQ(game_state.base_time, c.base_time) << c.line;
+    EXPECT_EQ(game_state.increment, c.increment) << c.line;
+    EXPECT_EQ(game_state.move_time, c.move_time) << c.line;
+  }
 }
 
 // The game stops at MAX_GAME_PLIES so that the deepest search on top of it stays inside the

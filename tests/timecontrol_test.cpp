@@ -18,6 +18,23 @@ TEST(TimeControlTest, BudgetIsATenthFromAMinuteOnAndAFifteenthBelow) {
   for (const Case& c : cases) EXPECT_EQ(TimeBudget(c.time_left), c.budget) << "time_left " << c.time_left;
 }
 
+TEST(TimeControlTest, TimePerMoveCapsTheBudgetWithAMargin) {
+  struct Case {
+    u64 clock_budget, move_time, budget;
+  };
+  const Case cases[] = {
+      {100000, 0, 100000},  // no time per move: the clock alone
+      {100000, 100, 90},    // a tenth kept back
+      {100000, 3000, 2950}, // at most half a second
+      {100000, 20, 15},     // at least 5 centiseconds
+      {100000, 4, 2},       // too short for the margin: half of it
+      {20, 3000, 20},       // the clock leaves less
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MoveTimeBudget(c.clock_budget, c.move_time), c.budget) << c.clock_budget << " " << c.move_time;
+  }
+}
+
 TEST(TimeControlTest, NextIterationFitsTheClock) {
   struct Case {
     u64 iteration, elapsed, time_left, increment;

@@ -26,8 +26,6 @@ char bf[512];
 constexpr char DEFAULT_BOOK[] = "olvenir.bk";
 constexpr i32 OPTION_VALUE_MAX = sizeof(OptionEntry::value) - 1;  // 511
 constexpr i32 FORMAT_VALUE_MAX = 31;
-// The transposition tables count their bytes in 32 bits, so 4096 megabytes would wrap.
-constexpr i32 HASH_SIZE_LIMIT = 4096;
 
 struct OptionSpec {
   const char* name;
@@ -215,9 +213,9 @@ void RunShowBookMode(const OptionEntry* table) {
 void ApplyPlayOptions(const OptionEntry* table) {
   if (IsPresentOption(table, OPTION_COUNT, "--hash-size")) {
     const char* value = GetOptionValueByName(table, OPTION_COUNT, "--hash-size");
-    const i64 megabytes = ReadLeadingNumber(value, HASH_SIZE_LIMIT);
+    const i64 megabytes = ReadLeadingNumber(value, MAX_HASH_SIZE + 1);
     // No table, a negative one, or one too large to count in 32 bits is refused here.
-    if (megabytes < 1 || megabytes >= HASH_SIZE_LIMIT) {
+    if (!IsValidHashSize(megabytes)) {
       FatalErrorF("%s: invalid option value (\"--hash-size=%s\")", MY_FILE_NAME, value);
     }
     engine_state.hash_size = static_cast<i32>(megabytes);

@@ -13,6 +13,10 @@ struct OptionEntry {
 inline constexpr i32 OPTION_COUNT = 12;
 extern char MY_FILE_NAME[32];
 
+// The hash sizes the engine takes, in megabytes: the tables count their bytes in 32 bits.
+inline constexpr i64 MAX_HASH_SIZE = 4095;
+inline bool IsValidHashSize(i64 megabytes) { return megabytes >= 1 && megabytes <= MAX_HASH_SIZE; }
+
 void Initialize(int argc, char** argv);
 void Finalize();
 void ParseParameters(char** argv, int argc);

@@ -94,7 +94,9 @@ void MakeEngineMove() {
   SendCommand(line);
   CheckEndOfGame(&move);
   SaveIntoStateHistory(&state_history, &move, &game_state, &book_state);
-  if (engine_state.ponder && !game_state.game_over && !book_state.in_book) PonderMove();
+  // A game played without a book is out of it from the first move on.
+  const bool out_of_book = !book_state.in_book || !engine_state.use_book;
+  if (engine_state.ponder && !game_state.game_over && out_of_book) PonderMove();
 }
 
 bool MakeUserMove(const char* line) {

@@ -1,7 +1,10 @@
 #include "engine/engine.h"
 
+#include <cstdio>
+
 #include "board/position.h"
 #include "book/book.h"
+#include "records/enforce.h"
 #include "records/portable.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
@@ -20,4 +23,21 @@ void NewGame() {
   NewStateHistory();
   NewHashTable();
   NewEvaluation();
+}
+
+bool SwitchBook(bool on) {
+  constexpr char BOOK_FILE[] = "olvenir.bk";
+  if (on == (engine_state.use_book != 0)) return true;
+  if (on && !FileExists(BOOK_FILE)) return false;
+  if (on) {
+    InitializeBook(BOOK_FILE);
+  } else {
+    FinalizeBook();
+  }
+  engine_state.use_book = on ? 1 : 0;
+  book_state.book_node = &book;
+  book_state.in_book = 0;
+  std::snprintf(book_state.book_help, sizeof book_state.book_help, "%s", WrittenBookHelp());
+  for (i32 k = 0; k <= state_history.top; ++k) state_history.book_states[k] = book_state;
+  return true;
 }

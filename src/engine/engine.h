@@ -4,3 +4,8 @@
 #include "game/game.h"
 
 void NewGame();
+// Switches the opening book on (reading the book file again) or off (freeing it) during play.
+// The game in progress counts as out of the book from then on, so that no snapshot keeps a
+// node of a book that is gone; the next new game uses the book again. False when there is
+// no book file to read (nothing changes then).
+bool SwitchBook(bool on);

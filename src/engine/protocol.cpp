@@ -9,11 +9,13 @@
 
 #include "board/position.h"
 #include "book/book.h"
+#include "engine/command.h"
 #include "engine/control.h"
 #include "engine/engine.h"
 #include "records/blog.h"
 #include "records/portable.h"
 #include "records/setboard.h"
+#include "search/hash.h"
 
 Feature FEATURES[FEATURE_COUNT] = {
     {"ping", "1", 0},     {"setboard", "1", 0}, {"playother", "1", 0}, {"san", "1", 0},
@@ -68,11 +70,35 @@ const char* RestAfterWord(const char* line, const char* word) {
   return std::strlen(line) > length ? line + length + 1 : "";
 }
 
+// Until the first "new" the board is empty: there is no king to move, no move to take back
+// and no game to record. An interface may empty it again with "setboard".
+bool IsGameOnBoard() { return pieces_by_type[WHITE][KING] != 0 && pieces_by_type[BLACK][KING] != 0; }
+bool game_begun = false;  // a "new" has come
+
 void SetTag(const char* name, const char* value) {
   char bounded[TAG_VALUE_SIZE];
   std::snprintf(bounded, sizeof bounded, "%s", value);
   SetPgnTagValueByName(&pgn_game_info, name, bounded);
 }
+
+// The engine's switches that the interface may set with "option NAME=VALUE".
+struct EngineOption {
+  const char* name;
+  u8 EngineState::*flag;
+  bool (*apply)(bool on);  // null: the flag is simply set
+};
+
+bool SwitchBookOption(bool on) {
+  if (SwitchBook(on)) return true;
+  ReportError("file does not exist", "olvenir.bk");
+  return false;
+}
+
+constexpr EngineOption ENGINE_OPTIONS[] = {
+    {"Book", &EngineState::use_book, SwitchBookOption},
+    {"Random", &EngineState::use_random, nullptr},
+    {"Resign", &EngineState::may_resign, nullptr},
+};
 
 void SendFeatures() {
   char text[128];
@@ -81,6 +107,13 @@ void SendFeatures() {
   SendCommand(text);
   for (const Feature& feature : FEATURES) {
     std::snprintf(text, sizeof text, "feature %.31s=%.31s", feature.name, feature.value);
+    SendCommand(text);
+  }
+  // The settings an interface may show in its dialogs: the hash size, and the switches of the
+  // command line, each with its value now.
+  SendCommand("feature memory=1");
+  for (const EngineOption& option : ENGINE_OPTIONS) {
+    std::snprintf(text, sizeof text, "feature option=\"%s -check %d\"", option.name, engine_state.*option.flag);
     SendCommand(text);
   }
   SendCommand("feature done=1");
@@ -108,6 +141,7 @@ bool FeatureCommand(const char* line) {
 }
 
 bool NewCommand(const char*) {
+  game_begun = true;
   engine_state.force_mode = 0;
   NewGame();
   if (engine_state.analyze_mode) AnalyzePosition();
@@ -141,20 +175,83 @@ bool ReadBaseTime(const char* word, i64* centiseconds) {
   return true;
 }
 
+// Seconds with an optional fraction (interfaces send 0.1 for a tenth), in centiseconds;
+// digits past the hundredths are dropped.
+bool ReadSeconds(const char** cursor, i64* centiseconds) {
+  const bool negative = *SkipBlanks(*cursor) == '-';
+  i32 seconds = 0;
+  if (!ReadNumber(cursor, &seconds)) return false;
+  i64 hundredths = 0;
+  if (**cursor == '.') {
+    ++*cursor;
+    for (i32 digit = 0; **cursor >= '0' && **cursor <= '9'; ++*cursor, ++digit) {
+      if (digit < 2) hundredths += (**cursor - '0') * (digit == 0 ? 10 : 1);
+    }
+  }
+  const i64 whole = static_cast<i64>(seconds) * 100;
+  *centiseconds = negative ? whole - hundredths : whole + hundredths;
+  return true;
+}
+
 bool LevelCommand(const char* line) {
   const char* cursor = line + std::strlen("level");
   i32 moves = 0;
-  i32 increment = 0;
+  i64 increment = 0;
   char base_word[WORD_SIZE];
   i64 base = 0;
-  if (!ReadNumber(&cursor, &moves) || !ReadWord(&cursor, base_word, WORD_SIZE) || !ReadNumber(&cursor, &increment) ||
+  if (!ReadNumber(&cursor, &moves) || !ReadWord(&cursor, base_word, WORD_SIZE) || !ReadSeconds(&cursor, &increment) ||
       !ReadBaseTime(base_word, &base)) {
     return false;
   }
   std::snprintf(pgn_game_info.level_command, sizeof pgn_game_info.level_command, "%s", line);
   game_state.moves_per_control = moves;
   game_state.base_time = static_cast<u64>(base);
-  game_state.increment = static_cast<u64>(static_cast<i64>(increment) * 100);
+  game_state.increment = static_cast<u64>(increment);
+  return true;
+}
+
+// A fixed time for every move, in seconds; 0 leaves the clock alone to decide.
+bool StCommand(const char* line) {
+  const char* cursor = line + std::strlen("st");
+  i32 seconds = 0;
+  if (!ReadNumber(&cursor, &seconds) || seconds < 0) return false;
+  game_state.move_time = static_cast<u64>(seconds) * 100;
+  return true;
+}
+
+// The transposition tables rebuilt for a new size in megabytes, by the rule of the command line.
+bool MemoryCommand(const char* line) {
+  const char* cursor = line + std::strlen("memory");
+  i32 megabytes = 0;
+  if (!ReadNumber(&cursor, &megabytes)) return false;
+  if (!IsValidHashSize(megabytes)) {
+    ReportError("invalid hash size", line);
+    return true;
+  }
+  engine_state.hash_size = megabytes;
+  InitializeHashTable(megabytes);
+  NewHashTable();
+  return true;
+}
+
+// "option NAME=VALUE" for one of the check boxes of the feature announcement.
+bool OptionCommand(const char* line) {
+  const char* text = SkipBlanks(line + std::strlen("option"));
+  const char* equals = std::strchr(text, '=');
+  if (equals == nullptr) return false;
+  const size_t length = static_cast<size_t>(equals - text);
+  const char* value = equals + 1;
+  for (const EngineOption& option : ENGINE_OPTIONS) {
+    if (std::strlen(option.name) != length || std::strncmp(option.name, text, length) != 0) continue;
+    if ((value[0] != '0' && value[0] != '1') || value[1] != '\0') {
+      ReportError("invalid option value", line);
+      return true;
+    }
+    const bool on = value[0] == '1';
+    if (option.apply == nullptr || option.apply(on)) engine_state.*option.flag = on ? 1 : 0;
+    return true;
+  }
+  ReportError("unknown option", line);
   return true;
 }
 
@@ -255,13 +352,15 @@ bool SetBoardCommand(const char* line) {
   // A last move of the earlier game must not offer an en passant capture in the new position;
   // the FEN's own en passant field sets it again.
   game_state.no_last_move = 1;
-  if (std::strlen(fen) >= static_cast<size_t>(FEN_SIZE) || !SetBoardFen(fen)) {
+  // An interface clears its board with the empty one: nothing to play or search there.
+  const bool empty = std::strlen(fen) < static_cast<size_t>(FEN_SIZE) && SetEmptyBoardFen(fen);
+  if (!empty && (std::strlen(fen) >= static_cast<size_t>(FEN_SIZE) || !SetBoardFen(fen))) {
     game_state.no_last_move = no_last_move;
     SendCommand("tellusererror Illegal position");
     return true;
   }
   StartHistoryAtSetUpPosition();
-  if (engine_state.analyze_mode) AnalyzePosition();
+  if (engine_state.analyze_mode && IsGameOnBoard()) AnalyzePosition();
   return true;
 }
 
@@ -292,7 +391,7 @@ bool RemoveCommand(const char*) {
 
 bool AnalyzeCommand(const char*) {
   engine_state.analyze_mode = 1;
-  if (!game_state.game_over) AnalyzePosition();
+  if (!game_state.game_over && IsGameOnBoard()) AnalyzePosition();
   return true;
 }
 
@@ -323,11 +422,18 @@ bool ComputerCommand(const char*) {
   return true;
 }
 
+// What a command needs before it can be carried out.
+enum class Needs : u8 {
+  kNothing,
+  kNewGame,  // a game begun by "new" (set-up positions and analysis, also of the empty board)
+  kBoard,    // the pieces of such a game: it reads or plays moves
+};
+
 struct Command {
   const char* word;
   bool whole_line;  // false: any line that begins with the word
   bool (*handle)(const char* line);
-  bool needs_game = false;  // reads or changes the game, so it waits for the first "new"
+  Needs needs = Needs::kNothing;
 };
 
 // Tried in this order; the first word that matches takes the line.
@@ -339,27 +445,28 @@ constexpr Command COMMANDS[] = {
     {"new", true, NewCommand},
     {"random", true, DoNothing},
     {"force", true, SetEngineFlag<&EngineState::force_mode, 1>},
-    {"go", true, GoCommand, true},
-    {"playother", true, PlayOtherCommand, true},
+    {"go", true, GoCommand, Needs::kBoard},
+    {"playother", true, PlayOtherCommand, Needs::kBoard},
     {"level", false, LevelCommand},
     {"sd", false, SdCommand},
+    {"st", false, StCommand},
     {"time", false, TimeCommand},
     {"otim", false, OtimCommand},
-    {"usermove", false, UserMoveCommand, true},
+    {"usermove", false, UserMoveCommand, Needs::kBoard},
     {"?", true, DoNothing},
     {"ping", false, PingCommand},
-    {"draw", true, DrawCommand, true},
-    {"result", false, ResultCommand, true},
-    {"setboard", false, SetBoardCommand, true},
-    {"hint", true, HintCommand, true},
-    {"bk", true, BookCommand, true},
-    {"undo", true, UndoCommand, true},
-    {"remove", true, RemoveCommand, true},
+    {"draw", true, DrawCommand, Needs::kBoard},
+    {"result", false, ResultCommand, Needs::kBoard},
+    {"setboard", false, SetBoardCommand, Needs::kNewGame},
+    {"hint", true, HintCommand, Needs::kBoard},
+    {"bk", true, BookCommand, Needs::kBoard},
+    {"undo", true, UndoCommand, Needs::kBoard},
+    {"remove", true, RemoveCommand, Needs::kBoard},
     {"hard", true, SetEngineFlag<&EngineState::ponder, 1>},
     {"easy", true, SetEngineFlag<&EngineState::ponder, 0>},
     {"post", true, SetEngineFlag<&EngineState::post_thinking, 1>},
     {"nopost", true, SetEngineFlag<&EngineState::post_thinking, 0>},
-    {"analyze", true, AnalyzeCommand, true},
+    {"analyze", true, AnalyzeCommand, Needs::kNewGame},
     {".", true, DoNothing},
     {"exit", true, SetEngineFlag<&EngineState::analyze_mode, 0>},
     {"name", false, NameCommand},
@@ -368,17 +475,28 @@ constexpr Command COMMANDS[] = {
     {"computer", true, ComputerCommand},
     {"pause", true, DoNothing},
     {"resume", true, DoNothing},
+    {"memory", false, MemoryCommand},
+    {"option", false, OptionCommand},
 };
-static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 36);
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 39);
 
 bool IsMatchingCommand(const Command& command, const char* line) {
   if (command.whole_line) return std::strcmp(line, command.word) == 0;
   return std::strncmp(line, command.word, std::strlen(command.word)) == 0;
 }
 
-// Until the first "new" the board is empty: there is no king to move, no move to take back
-// and no game to record.
-bool IsGameOnBoard() { return pieces_by_type[WHITE][KING] != 0 && pieces_by_type[BLACK][KING] != 0; }
+
+bool HasWhatItNeeds(const Command& command) {
+  switch (command.needs) {
+    case Needs::kNothing:
+      return true;
+    case Needs::kNewGame:
+      return game_begun;
+    case Needs::kBoard:
+      return game_begun && IsGameOnBoard();
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -392,7 +510,7 @@ void ReportError(const char* kind, const char* text) {
 void ParseCommand(const char* line) {
   for (const Command& command : COMMANDS) {
     if (!IsMatchingCommand(command, line)) continue;
-    if (command.needs_game && !IsGameOnBoard()) {
+    if (!HasWhatItNeeds(command)) {
       ReportError("no game", line);
     } else if (!command.handle(line)) {
       ReportError("unknown command", line);

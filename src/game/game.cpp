@@ -43,6 +43,7 @@ void NewGameState() {
   game_state.base_time = UNLIMITED_TIME;
   game_state.increment = 0;
   game_state.hopeless = 0;
+  game_state.move_time = 0;
 }
 
 void NewStateHistory() {

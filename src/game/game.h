@@ -37,6 +37,7 @@ struct GameState {
   u64 base_time;
   u64 increment;
   u8 hopeless;
+  u64 move_time;  // centiseconds for each move ("st"), 0 when the clock alone decides
 };
 
 // Where the game stands in the play-mode book (the book module follows and resets it).

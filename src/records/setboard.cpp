@@ -192,16 +192,10 @@ char fen_buffer[256];
 
 }  // namespace
 
-bool SetBoardFen(const char* text) {
-  Fen fen;
-  if (std::strlen(text) >= sizeof pgn_game_info.set_up_fen || !ParseFen(text, &fen)) return false;
-  PositionCopy previous;
-  CopyPosition(&previous);
-  PutPieces(fen);
-  if (HaveKingCaptures()) {  // the side that has just moved left its king en prise
-    RestorePosition(&previous);
-    return false;
-  }
+namespace {
+// The game records of a position put on the board from FEN: its last move, counters, move
+// numbers, and the history's starting entry.
+void RecordSetUpPosition(const char* text, const Fen& fen) {
   game_state.no_last_move = 1;
   game_state.last_move.from = -1;
   if (fen.en_passant >= 0) {
@@ -225,6 +219,37 @@ bool SetBoardFen(const char* text) {
   state_history.book_states[0] = book_state;
   zobrist_keys[0] = zobrist_key;
   zobrist_xors[0] = zobrist_xor;
+}
+}  // namespace
+
+bool SetBoardFen(const char* text) {
+  Fen fen;
+  if (std::strlen(text) >= sizeof pgn_game_info.set_up_fen || !ParseFen(text, &fen)) return false;
+  PositionCopy previous;
+  CopyPosition(&previous);
+  PutPieces(fen);
+  if (HaveKingCaptures()) {  // the side that has just moved left its king en prise
+    RestorePosition(&previous);
+    return false;
+  }
+  RecordSetUpPosition(text, fen);
+  return true;
+}
+
+bool SetEmptyBoardFen(const char* text) {
+  constexpr char EMPTY_PLACEMENT[] = "8/8/8/8/8/8/8/8";
+  constexpr size_t length = sizeof EMPTY_PLACEMENT - 1;
+  if (std::strncmp(text, EMPTY_PLACEMENT, length) != 0) return false;
+  const char* rest = text + length;
+  if (*rest != '\0' && *rest != ' ') return false;
+  while (*rest == ' ') ++rest;
+  if (std::strlen(text) >= sizeof pgn_game_info.set_up_fen || (*rest != '\0' && *rest != 'w' && *rest != 'b')) return false;
+  Fen fen{};
+  fen.side = *rest == 'b' ? BLACK : WHITE;
+  fen.en_passant = -1;
+  fen.fullmove_number = 1;
+  PutPieces(fen);
+  RecordSetUpPosition(text, fen);
   return true;
 }
 

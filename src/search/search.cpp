@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,15 @@ static u64 NonNegative(u64 centiseconds) { return static_cast<i64>(centiseconds)
 u64 TimeBudget(u64 time_left) {
   const u64 t = NonNegative(time_left);
   return t >= 6000 ? t / 10 : t / 15;
+}
+
+// The margin covers the nodes searched between two looks at the clock and the sending of the
+// move: a tenth of the time, from 5 to 50 centiseconds.
+u64 MoveTimeBudget(u64 clock_budget, u64 move_time) {
+  if (move_time == 0) return clock_budget;
+  const u64 margin = std::clamp<u64>(move_time / 10, 5, 50);
+  const u64 cap = move_time > margin ? move_time - margin : move_time / 2;
+  return std::min(clock_budget, cap);
 }
 
 bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment) {
@@ -159,7 +169,7 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   i32 n = 0;
   GenerateAllLegalMoves(list, &n, last_move);
   search_info.start_time = CurrentTimeU64();
-  search_info.time_limit = TimeBudget(game_state.time_left);
+  search_info.time_limit = MoveTimeBudget(TimeBudget(game_state.time_left), game_state.move_time);
   search_info.stop = 0;
   search_info.null_move_made = 0;
   search_info.in_iid = 0;

@@ -141,6 +141,11 @@ class EngineProcess {
     return s.str();
   }
 
+  // Sends the signal to the running program.
+  void Signal(int number) {
+    if (pid_ > 0) kill(pid_, number);
+  }
+
   void Kill() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
