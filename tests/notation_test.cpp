@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "board/finish.h"
+#include "board/generate.h"
 #include "board/position.h"
+#include "board/utility.h"
 #include "records/notation.h"
 #include "support/engine_setup.h"
 
@@ -130,6 +137,158 @@ TEST(NotationTest, ReadsEveryNotationAndRefusesWhatIsNoLegalMove) {
     } else {
       ASSERT_TRUE(read);
       EXPECT_EQ(Coordinate(move), c.expected);
+    }
+  }
+}
+
+// The reading as first written: the squares of every text matched against all generated moves,
+// a piece move's origin found first by a search of its own. The engine's faster reading must
+// give exactly its answers, record for record.
+const Move* LastMove() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
+
+bool ReferencePieceOrigin(const std::string& t, i32* from, i32* to, i32 piece) {
+  size_t at = t.size() - 1;
+  while (at > 0 && !std::isdigit(static_cast<unsigned char>(t[at]))) at--;
+  if (at < 2) return false;
+  const i32 file = t[at - 1] - 'a', rank = t[at] - '1';
+  if (file < 0 || file > 7 || rank < 0 || rank > 7) return false;
+  *to = file + 8 * rank;
+  at -= 2;
+  const bool capture = at > 0 && t[at] == 'x';
+  if (capture) at--;
+  i32 origin_file = -1, origin_rank = -1;
+  if (at > 0 && std::isdigit(static_cast<unsigned char>(t[at]))) origin_rank = t[at--] - '1';
+  if (at > 0 && std::islower(static_cast<unsigned char>(t[at]))) origin_file = t[at] - 'a';
+  if (origin_file >= 0 && origin_rank >= 0) {
+    *from = origin_file + 8 * origin_rank;
+    return origin_file < 8 && origin_rank < 8;
+  }
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  if (capture) {
+    GenerateCaptures(list, &n, LastMove());
+  } else {
+    GenerateNonCaptures(list, &n);
+  }
+  for (i32 i = 0; i < n; ++i) {
+    const Move& c = list[i];
+    if (TypeOf(c.piece) != piece || c.to != *to) continue;
+    if ((origin_file >= 0 && FileOf(c.from) != origin_file) || (origin_rank >= 0 && RankOf(c.from) != origin_rank)) continue;
+    if (IsLegalMove(&c)) {
+      *from = c.from;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReferenceParse(const std::string& t, Move* out) {
+  i32 from = -1, to = -1, promotion = 0, piece = 0;
+  bool castle = false;
+  const i32 back = side_to_move == WHITE ? -1 : 1;
+  auto on_board = [](i32 f, i32 r) { return f >= 0 && f < 8 && r >= 0 && r < 8; };
+  if (IsInCan(t.c_str())) {
+    if (!on_board(t[0] - 'a', t[1] - '1') || !on_board(t[2] - 'a', t[3] - '1')) return false;
+    from = t[0] - 'a' + 8 * (t[1] - '1');
+    to = t[2] - 'a' + 8 * (t[3] - '1');
+    if (t.size() == 5) promotion = PieceByChar(t[4]);
+  } else if (std::isupper(static_cast<unsigned char>(t[0])) && t[0] != 'O') {
+    piece = PieceByChar(t[0]);
+    if (piece == 0 || !ReferencePieceOrigin(t, &from, &to, piece)) return false;
+  } else if (std::islower(static_cast<unsigned char>(t[0]))) {
+    piece = PAWN;
+    const bool push = std::isdigit(static_cast<unsigned char>(t[1]));
+    if (!push && (t[1] != 'x' || t.size() < 4)) return false;
+    const i32 file = t[push ? 0 : 2] - 'a', rank = t[push ? 1 : 3] - '1', origin_file = t[0] - 'a';
+    if (!on_board(file, rank) || !on_board(origin_file, rank + back)) return false;
+    to = file + 8 * rank;
+    from = origin_file + 8 * (rank + back);
+    if (push && position[from] == EMPTY) from += 8 * back;
+    const size_t at = push ? 2 : 4;
+    if (t.size() >= at + 2 && t[at] == '=' && std::isupper(static_cast<unsigned char>(t[at + 1]))) promotion = PieceByChar(t[at + 1]);
+  } else if (t[0] == 'O') {
+    const i32 rank = side_to_move == WHITE ? 0 : 7;
+    from = 4 + 8 * rank;
+    to = (t.size() >= 4 && t[3] == '-' ? 2 : 6) + 8 * rank;
+    castle = true;
+  } else {
+    return false;
+  }
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllMoves(list, &n, LastMove());
+  for (i32 i = 0; i < n; ++i) {
+    const Move& c = list[i];
+    if (c.from != from || c.to != to || (promotion != 0 && TypeOf(c.new_piece) != promotion)) continue;
+    if ((piece != 0 && TypeOf(c.piece) != piece) || (castle && !c.castle)) continue;
+    if (!IsLegalMove(&c)) return false;
+    *out = c;
+    return true;
+  }
+  return false;
+}
+
+// Texts for a generated move: its written forms and the variants a collection may hold
+// (no "x", a stray "x", a pawn's letter, part or all of the origin, every promotion letter).
+std::vector<std::string> TextsFor(const Move& m) {
+  engine_state.use_san = 0;
+  const std::string coordinate = WrittenMove(&m);
+  std::vector<std::string> texts = {coordinate, coordinate.substr(0, 4)};
+  for (const char* letter : {"q", "r", "b", "n", "k", "+"}) texts.push_back(coordinate.substr(0, 4) + letter);
+  if (!IsLegalMove(&m)) return texts;
+  engine_state.use_san = 1;
+  const std::string san = WrittenMove(&m);
+  engine_state.use_san = 0;
+  const std::string target = coordinate.substr(2, 2);
+  const std::string letter(1, CharByPiece(TypeOf(m.piece)));
+  texts.insert(texts.end(), {san, letter + target, letter + "x" + target, letter + coordinate.substr(0, 1) + target,
+                             letter + coordinate.substr(1, 1) + target, letter + coordinate.substr(0, 2) + target,
+                             letter + coordinate.substr(0, 1) + "x" + target + "+", coordinate.substr(0, 1) + "x" + target,
+                             target, target + "=N", "O-O", "O-O-O"});
+  std::string no_x = san;
+  no_x.erase(std::remove(no_x.begin(), no_x.end(), 'x'), no_x.end());
+  texts.push_back(no_x);
+  return texts;
+}
+
+void ExpectSameReading(const std::string& text) {
+  Move fast, reference;
+  std::memset(&fast, 0, sizeof fast);
+  std::memset(&reference, 0, sizeof reference);
+  const bool read = ParseMove(text.c_str(), &fast);
+  ASSERT_EQ(read, ReferenceParse(text, &reference)) << text;
+  if (read) EXPECT_EQ(std::memcmp(&fast, &reference, sizeof fast), 0) << text;
+}
+
+TEST(NotationTest, ReadsExactlyAsMatchingAgainstAllGeneratedMoves) {
+  std::vector<std::string> fens = {START, PROMOTION, CASTLING_WHITE, CASTLING_BLACK, TWO_KNIGHTS, PINNED_KNIGHT,
+                                   THREE_ROOKS, EN_PASSANT, "8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1",
+                                   "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq - 0 1"};
+  for (const ReadCase& c : READ_CASES) fens.push_back(c.fen);
+  for (const std::string& fen : fens) {
+    SCOPED_TRACE(fen);
+    ASSERT_TRUE(SetUpPosition(fen.c_str()));
+    for (const ReadCase& c : READ_CASES) ExpectSameReading(c.text);
+    Move list[MAX_MOVES];
+    i32 n = 0;
+    GenerateAllMoves(list, &n, LastMove());
+    for (i32 i = 0; i < n; ++i)
+      for (const std::string& text : TextsFor(list[i])) ExpectSameReading(text);
+  }
+  // Random games reach en passant, promotions, castling and crowded middle games.
+  SeedRandom(12345);
+  for (int game = 0; game < 12; ++game) {
+    ASSERT_TRUE(SetUpPosition());
+    for (int ply = 0; ply < 100; ++ply) {
+      Move list[MAX_MOVES];
+      i32 n = 0;
+      GenerateAllLegalMoves(list, &n, LastMove());
+      if (n == 0) break;
+      for (i32 i = 0; i < n; ++i)
+        for (const std::string& text : TextsFor(list[i])) ExpectSameReading(text);
+      if (HasFailure()) return;
+      MakeForceMove(&list[RandomU32() % static_cast<u32>(n)]);
+      if (game_state.ply_count > 8 && IsInsufficientMaterial()) break;
     }
   }
 }

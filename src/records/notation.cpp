@@ -33,6 +33,7 @@ struct MoveText {
   i32 promotion = 0;  // piece type, 0 when none is named
   i32 piece = 0;      // piece type the move must have, 0 when the notation leaves it open
   bool castle = false;
+  bool matched = false;  // the move is found already
 };
 
 bool ReadCoordinateMove(const char* text, MoveText* m) {
@@ -47,7 +48,7 @@ bool ReadCoordinateMove(const char* text, MoveText* m) {
 
 // The first generated move of the piece to the target that fits the given part of the origin
 // and is legal; the first such move wins, so an ambiguous text is not refused.
-i32 FindPieceOrigin(i32 piece, i32 to, bool capture, i32 origin_file, i32 origin_rank) {
+bool FindPieceCandidate(i32 piece, i32 to, bool capture, i32 origin_file, i32 origin_rank, Move* found) {
   Move list[MAX_MOVES];
   i32 count = 0;
   if (capture) {
@@ -60,12 +61,17 @@ i32 FindPieceOrigin(i32 piece, i32 to, bool capture, i32 origin_file, i32 origin
     if (TypeOf(c->piece) != piece || c->to != to) continue;
     if (origin_file != NOT_GIVEN && FileOf(c->from) != origin_file) continue;
     if (origin_rank != NOT_GIVEN && RankOf(c->from) != origin_rank) continue;
-    if (IsLegalMove(c)) return c->from;
+    if (!IsLegalMove(c)) continue;
+    *found = *c;
+    return true;
   }
-  return NO_SQUARE;
+  return false;
 }
 
-bool ReadPieceMove(const char* text, MoveText* m) {
+// A candidate found here is already the move: it is the very record that matching its squares
+// against all generated moves would find, since a piece's move between two squares is
+// generated once and no capture shares both squares with a quiet move.
+bool ReadPieceMove(const char* text, MoveText* m, Move* move) {
   const i32 length = static_cast<i32>(std::strlen(text));
   m->piece = PieceByChar(text[0]);
   if (m->piece == EMPTY) return false;
@@ -93,8 +99,8 @@ bool ReadPieceMove(const char* text, MoveText* m) {
     m->from = SquareOf(origin_file, origin_rank);
     return true;
   }
-  m->from = FindPieceOrigin(m->piece, m->to, capture, origin_file, origin_rank);
-  return m->from != NO_SQUARE;
+  m->matched = FindPieceCandidate(m->piece, m->to, capture, origin_file, origin_rank, move);
+  return m->matched;
 }
 
 bool ReadPawnMove(const char* text, MoveText* m) {
@@ -138,11 +144,24 @@ bool IsMatch(const Move* c, const MoveText* m) {
   return !m->castle || c->castle;
 }
 
+bool IsSquare(i32 square) { return square >= 0 && square < 64; }
+
+// Only the list that can hold a move between the squares is generated: a move to an occupied
+// square, or a pawn's move off its file (en passant), can only be a capture, and every other
+// only a quiet move. Captures come first in the full list and share no pair of squares with a
+// quiet move, so the first match is the one the full list gives.
 // Promotions come out queen first, so a promotion named without a letter is a queen.
 bool FindMatchingMove(const MoveText* m, Move* move) {
+  if (!IsSquare(m->from) || !IsSquare(m->to)) return false;  // a double step from off the board
+  const bool capture =
+      position[m->to] != EMPTY || (TypeOf(position[m->from]) == PAWN && FileOf(m->from) != FileOf(m->to));
   Move list[MAX_MOVES];
   i32 count = 0;
-  GenerateAllMoves(list, &count, GameLastMove());
+  if (capture) {
+    GenerateCaptures(list, &count, GameLastMove());
+  } else {
+    GenerateNonCaptures(list, &count);
+  }
   for (i32 i = 0; i < count; i++) {
     if (!IsMatch(&list[i], m)) continue;
     // A move that leaves the own king capturable is never accepted, however it is written.
@@ -268,7 +287,8 @@ bool ParseMove(const char* text, Move* move) {
   if (IsInCan(text)) {
     read = ReadCoordinateMove(text, &m);
   } else if (IsUpperLetter(text[0]) && text[0] != 'O') {
-    read = ReadPieceMove(text, &m);
+    read = ReadPieceMove(text, &m, move);
+    if (read && m.matched) return true;
   } else if (IsLowerLetter(text[0])) {
     read = ReadPawnMove(text, &m);
   } else if (text[0] == 'O') {
