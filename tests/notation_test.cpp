@@ -257,7 +257,9 @@ void ExpectSameReading(const std::string& text) {
   std::memset(&reference, 0, sizeof reference);
   const bool read = ParseMove(text.c_str(), &fast);
   ASSERT_EQ(read, ReferenceParse(text, &reference)) << text;
-  if (read) EXPECT_EQ(std::memcmp(&fast, &reference, sizeof fast), 0) << text;
+  if (read) {
+    EXPECT_EQ(std::memcmp(&fast, &reference, sizeof fast), 0) << text;
+  }
 }
 
 TEST(NotationTest, ReadsExactlyAsMatchingAgainstAllGeneratedMoves) {

@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/utility.h"
+#include "book/bookbuild.h"
 #include "book/collection.h"
 #include "game/game.h"
 #include "records/enforce.h"
@@ -103,24 +104,22 @@ void AppendLine(char* text, size_t size, const char* line) {
 void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count) {
   static Collection collection;
   OpenCollection(&collection, input_path, is_pgn);
-  MoveTrieNode root{};
-  root.move.from = -1;
-  root.count = UNCOUNTED;
-  InitMoveTrie(&root);
+  BookBuild build;
+  StartBookBuild(&build, is_pgn);
   static Move stored[MAX_BOOK_PLIES];
   const i32 room = max_plies < 0 ? 0 : max_plies > MAX_BOOK_PLIES ? MAX_BOOK_PLIES : max_plies;
   const bool show_progress = isatty(2) != 0;
   i64 games = 0;
   CollectionGame game;
   while (ReadCollectionGame(&collection, stored, room, &game)) {
-    InsertIntoMoveTrie(&root, stored, game.stored, is_pgn);
+    AddBookGame(&build, stored, game.stored);
     ++games;
     if (show_progress && games % 1000 == 0) ShowProgress(games, false);
   }
   CloseCollection(&collection);
   if (show_progress) ShowProgress(games, true);
-  WriteMoveTrie(&root, book_path, min_count);
-  FreeMoveTrie(&root);
+  WriteBookBuild(&build, book_path, min_count);
+  FreeBookBuild(&build);
 }
 
 void ShowBook(const char* book_path, const char* listing_path) {

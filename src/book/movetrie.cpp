@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr i64 RECORD_HEAD = 36;  // move (32) + child count (4); the offsets table follows
-constexpr i64 MAX_BOOK_FILE = 0x7FFFFFFF;  // offsets are stored as i32
+constexpr i64 RECORD_HEAD = TRIE_RECORD_HEAD;
 
 // Where the next record goes; each recursive write leaves it at the end of its subtree.
 i64 last_offset = 0;
@@ -86,30 +85,22 @@ i64 SubtreeSize(const MoveTrieNode* node, i32 threshold) {
 }
 
 struct TrieWriter {
-  std::FILE* file;
+  BookFileWriter out;
   i32 threshold;
-  bool failed;
 };
-
-void WriteBytes(TrieWriter* w, const u8* bytes, size_t n) {
-  if (!w->failed && std::fwrite(bytes, 1, n, w->file) != n) w->failed = true;
-}
 
 // The records go out in one sequential pass: each child's offset is known beforehand from
 // the sizes of the subtrees written before it, so the file never has to be patched.
 void WriteTrieNode(TrieWriter* w, const MoveTrieNode* node) {
   u8 head[RECORD_HEAD];
-  EncodeMove(&node->move, head);
   const i32 k = KeptChildCount(node, w->threshold);
-  PutI32(head + 32, k);
-  WriteBytes(w, head, sizeof head);
+  EncodeTrieRecordHead(&node->move, k, head);
+  WriteBookBytes(&w->out, head, sizeof head);
   last_offset += RECORD_HEAD + 4 * static_cast<i64>(k);
   i64 child_offset = last_offset;
   for (const MoveTrieNode* c = node->first_child; c != nullptr; c = c->next_sibling) {
     if (!IsKept(c, w->threshold)) continue;
-    u8 entry[4];
-    PutI32(entry, static_cast<i32>(child_offset));
-    WriteBytes(w, entry, sizeof entry);
+    WriteBookOffset(&w->out, child_offset);
     child_offset += SubtreeSize(c, w->threshold);
   }
   for (const MoveTrieNode* c = node->first_child; c != nullptr; c = c->next_sibling) {
@@ -214,22 +205,47 @@ void ReadMoveTrie(MoveTrieNode* root, const char* path) {
   std::fclose(file);
 }
 
+void EncodeTrieRecordHead(const Move* move, i32 child_count, u8* head) {
+  EncodeMove(move, head);
+  PutI32(head + 32, child_count);
+}
+
+void CreateBookFile(BookFileWriter* w, const char* path) {
+  w->file = std::fopen(path, "wb");
+  if (w->file == nullptr) FatalFileError("cannot create file", path);
+  w->path = path;
+  w->failed = false;
+}
+
+void WriteBookBytes(BookFileWriter* w, const u8* bytes, size_t n) {
+  if (!w->failed && std::fwrite(bytes, 1, n, w->file) != n) w->failed = true;
+}
+
+void WriteBookOffset(BookFileWriter* w, i64 offset) {
+  u8 entry[4];
+  PutI32(entry, static_cast<i32>(offset));
+  WriteBookBytes(w, entry, sizeof entry);
+}
+
+void FinishBookFile(BookFileWriter* w) {
+  if (std::fclose(w->file) != 0) w->failed = true;
+  if (w->failed) {
+    struct stat st;
+    // No half-written book is left behind to be loaded later (devices are left alone).
+    if (stat(w->path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(w->path);
+    FatalFileError("cannot write file", w->path);
+  }
+}
+
 void WriteMoveTrie(MoveTrieNode* root, const char* path, i32 threshold) {
   // The root is always written, whatever its own count.
   const i64 size = SubtreeSize(root, threshold);
   if (size > MAX_BOOK_FILE) FatalFileError("book too large", path);
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) FatalFileError("cannot create file", path);
-  TrieWriter w{file, threshold, false};
+  TrieWriter w{{}, threshold};
+  CreateBookFile(&w.out, path);
   last_offset = 0;
   WriteTrieNode(&w, root);
-  if (std::fclose(file) != 0) w.failed = true;
-  if (w.failed) {
-    struct stat st;
-    // No half-written book is left behind to be loaded later (devices are left alone).
-    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
-    FatalFileError("cannot write file", path);
-  }
+  FinishBookFile(&w.out);
 }
 
 void FatalFileError(const char* what, const char* subject) {

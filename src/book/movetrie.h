@@ -1,6 +1,8 @@
 // The move trie of the opening book (root = starting position, children = book moves) and
 // its binary file: little-endian records in depth-first pre-order with absolute child offsets.
 #pragma once
+#include <cstddef>
+#include <cstdio>
 #include "board/move.h"
 
 struct MoveTrieNode {
@@ -15,6 +17,26 @@ inline constexpr i32 UNCOUNTED = 1000000;
 // Deepest node a book file may hold below its root: the listing's path of 512 moves keeps
 // the root's move in its first entry.
 inline constexpr i32 MAX_BOOK_PLIES = MAX_MOVES - 1;
+
+// A node's record: its move (32 bytes) and child count (4), then one 4-byte offset per child.
+inline constexpr i64 TRIE_RECORD_HEAD = 36;
+inline constexpr i64 MAX_BOOK_FILE = 0x7FFFFFFF;  // offsets are stored as i32
+
+// A book file being written in one sequential pass; the first failure is remembered.
+struct BookFileWriter {
+  std::FILE* file;
+  const char* path;
+  bool failed;
+};
+
+// The record head of a node: the move as the file lays it out, then the child count.
+void EncodeTrieRecordHead(const Move* move, i32 child_count, u8* head);
+// A file that cannot be created ends the program.
+void CreateBookFile(BookFileWriter* w, const char* path);
+void WriteBookBytes(BookFileWriter* w, const u8* bytes, size_t n);
+void WriteBookOffset(BookFileWriter* w, i64 offset);
+// A failed write ends the program and leaves no partial book behind.
+void FinishBookFile(BookFileWriter* w);
 
 void InitMoveTrie(MoveTrieNode* node);
 void InsertIntoMoveTrie(MoveTrieNode* root, const Move* moves, i32 n, bool counted);
