@@ -10,7 +10,7 @@
 #include "board/utility.h"
 #include "book/bookbuild.h"
 #include "book/movetrie.h"
-#include "engine/engine.h"
+#include "game/game.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
 

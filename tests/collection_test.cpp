@@ -6,7 +6,7 @@
 
 #include "board/position.h"
 #include "book/collection.h"
-#include "engine/engine.h"
+#include "game/game.h"
 #include "records/notation.h"
 #include "records/portable.h"
 #include "support/engine_process.h"

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "board/finish.h"
 #include "board/generate.h"
 #include "board/position.h"
 #include "board/utility.h"
+#include "game/finish.h"
 #include "records/notation.h"
 #include "support/engine_setup.h"
 
