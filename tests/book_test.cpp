@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "records/notation.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
+#include "support/xboard_session.h"
 
 namespace {
 
@@ -217,26 +219,8 @@ struct PlayFixture : testing::Test {
     WriteText(dir + "/games", "e4 e5 Nf3 *\nd4 d5 *\n");
     ASSERT_EQ(MakeBookFrom(dir, "txt", "games", "olvenir.bk").status, 0);
   }
-  void Start(std::vector<std::string> options = {}) {
-    std::vector<std::string> argv = {OLVENIR_BINARY, "--hash-size", "1"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    ASSERT_TRUE(engine.Start(argv, dir));
-    engine.Send("xboard");
-    engine.Send("protover 2");
-    engine.Send("easy");
-  }
-  // The lines the engine sends up to the answer of a ping, without features and empty lines.
-  std::vector<std::string> Answers() {
-    static int n = 0;
-    const std::string pong = "pong " + std::to_string(++n);
-    engine.Send("ping " + std::to_string(n));
-    std::vector<std::string> lines;
-    std::string line;
-    while (engine.ReadLine(&line) && line != pong) {
-      if (!line.empty() && line.rfind("feature", 0) != 0) lines.push_back(line);
-    }
-    return lines;
-  }
+  void Start(const std::vector<std::string>& options = {}) { ASSERT_TRUE(StartXboardEngine(&engine, options, dir)); }
+  std::vector<std::string> Answers() { return XboardAnswers(&engine); }
   void TearDown() override {
     engine.Send("quit");
     EXPECT_EQ(engine.Wait(), 0);
@@ -328,6 +312,17 @@ struct BookChoiceTest : testing::Test {
     book_state.book_node = &book;
     book_state.in_book = 1;
   }
+  // The generator's e2e4 in the starting position.
+  static Move GeneratedE4() {
+    Move list[MAX_MOVES];
+    i32 n = 0;
+    GenerateAllLegalMoves(list, &n, nullptr);
+    for (i32 i = 0; i < n; ++i) {
+      if (list[i].from == 12 && list[i].to == 28) return list[i];
+    }
+    ADD_FAILURE() << "no e2e4 in the starting position";
+    return list[0];
+  }
 };
 
 TEST_F(BookChoiceTest, EveryBookMoveGetsChosen) {
@@ -348,14 +343,23 @@ TEST_F(BookChoiceTest, EveryBookMoveGetsChosen) {
   EXPECT_EQ(chosen.size(), 20u);
 }
 
+// Fields that the legality test does not compare come from the generator, never from the file.
+TEST_F(BookChoiceTest, PlaysTheGeneratorsMoveNotTheStoredRecord) {
+  const Move e4 = GeneratedE4();
+  Move stored = e4;
+  stored.en_passant_square = 27;
+  stored.en_passant_piece = 0x81;
+  stored.rook_from = 63;
+  stored.rook_to = 61;
+  InsertIntoMoveTrie(&book, &stored, 1, false);
+  Restart();
+  Move m;
+  ASSERT_TRUE(GetNextBookMove(&m));
+  EXPECT_EQ(std::memcmp(&m, &e4, sizeof m), 0);
+}
+
 TEST_F(BookChoiceTest, LeavesTheBookRatherThanPlayAWrongMove) {
-  Move list[MAX_MOVES];
-  i32 n = 0;
-  GenerateAllLegalMoves(list, &n, nullptr);
-  i32 e4 = 0;
-  while (e4 < n && !(list[e4].from == 12 && list[e4].to == 28)) ++e4;
-  ASSERT_LT(e4, n);
-  Move knight_on_e2 = list[e4];  // e2e4, but with a knight's byte
+  Move knight_on_e2 = GeneratedE4();  // e2e4, but with a knight's byte
   knight_on_e2.piece = 0x42;
   InsertIntoMoveTrie(&book, &knight_on_e2, 1, false);
   Restart();
@@ -365,7 +369,9 @@ TEST_F(BookChoiceTest, LeavesTheBookRatherThanPlayAWrongMove) {
   EXPECT_FALSE(GetNextBookMove(&m));  // once out, the book stays closed
 
   Restart();
-  SetNextBookMove(&list[0]);  // a move the book does not know
+  Move e3 = GeneratedE4();
+  e3.to = 20;
+  SetNextBookMove(&e3);  // a move the book does not know
   EXPECT_EQ(book_state.in_book, 0);
   Restart();
   book_state.book_node = book.first_child;  // a position without book moves

@@ -125,7 +125,7 @@ TEST(CommandLineTest, PrintsVersionAndHelpExactly) {
   EXPECT_EQ(r.err, "");
   // The name goes into the lines after they were padded, so those lines grow and shrink with it.
   const RunResult named = RunEngineNamed("/opt/x", {"--help"});
-  EXPECT_EQ(named.out, Replace(help, "olvenir", "x"));
+  EXPECT_EQ(named.out, Replace(help, "olvenir ", "x "));  // "olvenir.bk" is no program name
 }
 
 TEST(CommandLineTest, PlayModeAcceptsEveryOptionAndQuits) {

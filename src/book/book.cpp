@@ -12,6 +12,8 @@
 #include "board/utility.h"
 #include "book/bookbuild.h"
 #include "book/collection.h"
+#include "book/polyglot.h"
+#include "book/polyglot_make.h"
 #include "game/game.h"
 #include "records/enforce.h"
 #include "records/notation.h"
@@ -26,6 +28,13 @@ Move move_list[MAX_MOVES];
 i32 move_count = 0;
 
 char book_help_text[sizeof(BookState::book_help)];
+char book_file_path[512] = "olvenir.bk";
+
+// A play-mode book in the Polyglot format, looked up by position rather than followed move by
+// move; empty while the own format (or no book) is in use.
+PolyglotBook polyglot_book = {nullptr, 0};
+
+bool IsPolyglotBookLoaded() { return polyglot_book.count > 0; }
 
 // ---- legality of stored moves ----
 
@@ -99,9 +108,52 @@ void AppendLine(char* text, size_t size, const char* line) {
   if (used + n < size) std::memcpy(text + used, line, n + 1);
 }
 
+// Each game's book moves differ from the last game's: the generator that Random15 draws from
+// is reseeded from the calendar.
+void ReseedBookRandom() {
+  const u32 r1 = Random15();
+  const u32 r2 = Random15();
+  const u32 r3 = Random15();
+  SeedRandom(static_cast<u32>(std::time(nullptr)) + r1 + r2 * r3);
+}
+
+// A move of the position's book moves, each as likely as its share of their weights.
+bool GetPolyglotBookMove(Move* move) {
+  PolyglotMove moves[MAX_MOVES];
+  const i32 n = FindPolyglotMoves(&polyglot_book, GameLastMove(), moves);
+  // Set while the engine plays from the book, so that it does not ponder, as with the own book.
+  book_state.in_book = n > 0 ? 1 : 0;
+  if (n == 0) return false;
+  u32 total = 0;
+  for (i32 i = 0; i < n; ++i) total += moves[i].weight;
+  ReseedBookRandom();
+  u32 r = RandomU32() % total;
+  i32 k = 0;
+  while (r >= moves[k].weight) r -= moves[k++].weight;
+  *move = moves[k].move;
+  return true;
+}
+
+void WritePolyglotBookHelp(char* text, size_t size) {
+  PolyglotMove moves[MAX_MOVES];
+  const i32 n = FindPolyglotMoves(&polyglot_book, GameLastMove(), moves);
+  if (n == 0) AppendLine(text, size, " Out of book!\n");
+  char number[16];
+  std::snprintf(number, sizeof number, "%s", WrittenMoveNumber(game_state.ply_count + pgn_game_info.first_ply));
+  for (i32 i = 0; i < n; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, " %s %s %u\n", number, WrittenMove(&moves[i].move), moves[i].weight);
+    AppendLine(text, size, line);
+  }
+}
+
 }  // namespace
 
 void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count) {
+  if (IsPolyglotBookPath(book_path)) {
+    MakePolyglotBook(book_path, input_path, is_pgn, max_plies, min_count);
+    return;
+  }
   static Collection collection;
   OpenCollection(&collection, input_path, is_pgn);
   BookBuild build;
@@ -123,6 +175,10 @@ void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 ma
 }
 
 void ShowBook(const char* book_path, const char* listing_path) {
+  if (IsPolyglotBookPath(book_path)) {
+    ShowPolyglotBook(book_path, listing_path);
+    return;
+  }
   engine_state.use_san = 1;
   MoveTrieNode root{};
   ReadMoveTrie(&root, book_path);
@@ -142,24 +198,37 @@ void ShowBook(const char* book_path, const char* listing_path) {
   engine_state.use_san = 0;
 }
 
-void InitializeBook(const char* path) { ReadMoveTrie(&book, path); }
+void SetBookFilePath(const char* path) { std::snprintf(book_file_path, sizeof book_file_path, "%s", path); }
+
+const char* BookFilePath() { return book_file_path; }
+
+// A book loaded before (a reload during play) is let go first.
+void InitializeBook(const char* path) {
+  FinalizeBook();
+  if (IsPolyglotBookPath(path)) {
+    ReadPolyglotBook(&polyglot_book, path);
+  } else {
+    ReadMoveTrie(&book, path);
+  }
+}
 
 void FinalizeBook() {
   FreeMoveTrie(&book);
   InitMoveTrie(&book);
+  FreePolyglotBook(&polyglot_book);
 }
 
 bool GetNextBookMove(Move* move) {
-  if (!engine_state.use_book || !book_state.in_book) return false;
+  if (!engine_state.use_book) return false;
+  // The position is looked up whatever led to it, so a move out of the book closes nothing.
+  if (IsPolyglotBookLoaded()) return GetPolyglotBookMove(move);
+  if (!book_state.in_book) return false;
   MoveTrieNode* node = book_state.book_node;
   if (node == nullptr || node->child_count < 1) {
     book_state.in_book = 0;
     return false;
   }
-  const u32 r1 = Random15();
-  const u32 r2 = Random15();
-  const u32 r3 = Random15();
-  SeedRandom(static_cast<u32>(std::time(nullptr)) + r1 + r2 * r3);
+  ReseedBookRandom();
   i32 k = static_cast<i32>(Random15() % static_cast<u32>(node->child_count));
   MoveTrieNode* child = node->first_child;
   while (child != nullptr && k-- > 0) child = child->next_sibling;
@@ -168,13 +237,15 @@ bool GetNextBookMove(Move* move) {
     book_state.in_book = 0;
     return false;
   }
-  *move = child->move;
+  // The generator's move, not the file's record: fields that the test above does not compare
+  // must not reach the board from the file.
+  *move = legal;
   book_state.book_node = child;
   return true;
 }
 
 void SetNextBookMove(const Move* move) {
-  if (!engine_state.use_book || !book_state.in_book) return;
+  if (!engine_state.use_book || !book_state.in_book || IsPolyglotBookLoaded()) return;
   MoveTrieNode* child = book_state.book_node == nullptr ? nullptr : book_state.book_node->first_child;
   while (child != nullptr && !IsEqualMove(&child->move, move)) child = child->next_sibling;
   if (child == nullptr) {
@@ -190,6 +261,8 @@ const char* WrittenBookHelp() {
   const MoveTrieNode* node = book_state.book_node;
   if (!engine_state.use_book) {
     AppendLine(text, sizeof book_help_text, " Book not available!\n");
+  } else if (IsPolyglotBookLoaded()) {
+    WritePolyglotBookHelp(text, sizeof book_help_text);
   } else if (book_state.in_book && node != nullptr && node->first_child != nullptr) {
     for (const MoveTrieNode* c = node->first_child; c != nullptr; c = c->next_sibling) {
       // SAN plays the move to mark check, so only a move this position really has is written;

@@ -1,5 +1,7 @@
 // Building a book file from a game collection, listing one, and following the play-mode book
-// "olvenir.bk" during a game. Owns the trie root `book`; follows the game's `book_state`.
+// during a game (the own format, or a Polyglot book when its name ends in ".bin"). Owns the
+// trie root `book`, the Polyglot entries and the play-mode book's file name; follows the
+// game's `book_state`.
 #pragma once
 #include "book/movetrie.h"
 #include "game/game.h"
@@ -8,6 +10,9 @@ extern MoveTrieNode book;
 
 void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count);
 void ShowBook(const char* book_path, const char* listing_path);
+// The play-mode book's file, "olvenir.bk" unless the command line names another.
+const char* BookFilePath();
+void SetBookFilePath(const char* path);
 void InitializeBook(const char* path);
 void FinalizeBook();
 bool GetNextBookMove(Move* move);

@@ -37,6 +37,7 @@ constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
     {"--hash-size", false}, {"--no-book", true},   {"--no-random", true}, {"--no-resign", true},
     {"--verbose", true},    {"--version", true},   {"--help", true},      {"--make-book", true},
     {"--show-book", true},  {"--format", false},   {"-f", false},         {"-o", false},
+    {"--book", false},
 };
 
 constexpr i32 HELP_WIDTH = 79;         // lines without the program name
@@ -46,6 +47,7 @@ constexpr const char* HELP_LINES[] = {
     "",
     "Options:",
     "  --hash-size MB    specify maximum hash table size in megabytes (default: 128)",
+    "  --book FILE       specify opening book file (default: olvenir.bk)",
     "  --no-book         disable opening book",
     "  --no-random       disable game variation",
     "  --no-resign       disable game resignation",
@@ -57,8 +59,10 @@ constexpr const char* HELP_LINES[] = {
     "  %s --make-book --format=pgn -f PGN [-o BOOK]",
     "  %s --make-book --format=txt -f TXT [-o BOOK]",
     "  %s --show-book [-f BOOK] -o TXT",
+    "",
+    "A book file whose name ends in .bin is read and written in Polyglot format.",
 };
-static_assert(std::size(HELP_LINES) == 15);
+static_assert(std::size(HELP_LINES) == 18);
 
 constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
 constexpr bool HelpLinesFit() {
@@ -224,17 +228,20 @@ void ApplyPlayOptions(const OptionEntry* table) {
   if (IsPresentOption(table, OPTION_COUNT, "--no-random")) engine_state.use_random = 0;
   if (IsPresentOption(table, OPTION_COUNT, "--no-resign")) engine_state.may_resign = 0;
   if (IsPresentOption(table, OPTION_COUNT, "--verbose")) engine_state.verbose = 1;
+  if (IsPresentOption(table, OPTION_COUNT, "--book")) SetBookFilePath(GetOptionValueByName(table, OPTION_COUNT, "--book"));
 }
 
 void StartPlayMode(const OptionEntry* table) {
   ApplyPlayOptions(table);
   InitializeHashTable(engine_state.hash_size);
   if (!engine_state.use_book) return;
-  if (FileExists(DEFAULT_BOOK)) {
-    InitializeBook(DEFAULT_BOOK);
+  if (FileExists(BookFilePath())) {
+    InitializeBook(BookFilePath());
   } else {
     engine_state.use_book = 0;
-    PrintVerbose("Cannot find file \"olvenir.bk\".");
+    char message[sizeof bf + 32];
+    std::snprintf(message, sizeof message, "Cannot find file \"%s\".", BookFilePath());
+    PrintVerbose(message);
   }
 }
 }  // namespace

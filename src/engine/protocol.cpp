@@ -344,6 +344,10 @@ void StartHistoryAtSetUpPosition() {
   game_state.expected_reply.from = -1;
   state_history.top = 0;
   state_history.game_states[0] = game_state;
+  // "bk" describes the set-up position (a book looked up by position may know it), not the
+  // position the help was last written for.
+  std::snprintf(book_state.book_help, sizeof book_state.book_help, "%s", WrittenBookHelp());
+  state_history.book_states[0] = book_state;
 }
 
 bool SetBoardCommand(const char* line) {

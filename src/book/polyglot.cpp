@@ -1,0 +1,186 @@
+#include "book/polyglot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "board/generate.h"
+#include "board/position.h"
+#include "book/movetrie.h"
+#include "records/enforce.h"
+
+namespace {
+
+constexpr i32 RANDOM_CASTLE = 768;      // white short, white long, black short, black long
+constexpr i32 RANDOM_EN_PASSANT = 772;  // by file
+constexpr i32 RANDOM_TURN = 780;        // white to move
+constexpr i32 ENTRY_BYTES = 16;
+
+// The format's piece order (pawn, knight, bishop, rook, queen, king) by the engine's type.
+constexpr i32 KIND_BY_TYPE[8] = {-1, 0, 1, 5, -1, 2, 3, 4};
+// The promotion codes 1-4 (knight, bishop, rook, queen) as engine types.
+constexpr u8 PROMOTION_TYPE[5] = {EMPTY, KNIGHT, BISHOP, ROOK, QUEEN};
+
+i32 PieceKind(u8 piece) { return 2 * KIND_BY_TYPE[TypeOf(piece)] + (ColorOf(piece) == WHITE ? 1 : 0); }
+
+// The right as a position without a history can still have it: king and rook unmoved on
+// their squares.
+bool HasCastleRight(i32 colour, i32 rook) {
+  const u8 colour_bit = colour == WHITE ? WHITE_BIT : BLACK_BIT;
+  const i32 base = colour == WHITE ? 0 : 56;
+  return position[base + 4] == (colour_bit | KING) && position[base + rook] == (colour_bit | ROOK);
+}
+
+// The file of a double step that a pawn of the side to move stands beside, whether or not the
+// capture would be legal; -1 when there is none.
+i32 EnPassantFile(const Move* last_move) {
+  if (last_move == nullptr || TypeOf(last_move->new_piece) != PAWN) return -1;
+  const i32 step = last_move->to - last_move->from;
+  if (step != 16 && step != -16) return -1;
+  const i32 to = last_move->to, file = FileOf(to);
+  const auto is_capturer = [](i32 square) {
+    const u8 piece = position[square];
+    return TypeOf(piece) == PAWN && ColorOf(piece) == side_to_move;
+  };
+  if ((file > 0 && is_capturer(to - 1)) || (file < 7 && is_capturer(to + 1))) return file;
+  return -1;
+}
+
+u64 ReadBigEndian(const u8* bytes, i32 n) {
+  u64 value = 0;
+  for (i32 i = 0; i < n; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// Does the generator's move stand for the code? Castling only as the king taking its rook,
+// so a raw king step of two files is never read as castling.
+bool IsCodedMove(const Move* m, i32 from, i32 to, i32 promotion) {
+  if (m->from != from) return false;
+  if (m->castle) return m->rook_from == to && promotion == 0;
+  if (m->to != to) return false;
+  const bool promotes = TypeOf(m->piece) == PAWN && TypeOf(m->new_piece) != PAWN;
+  return promotes ? promotion != 0 && TypeOf(m->new_piece) == PROMOTION_TYPE[promotion] : promotion == 0;
+}
+
+const Move* FindCodedMove(const Move* legal, i32 n, u16 code) {
+  const i32 promotion = (code >> 12) & 7;
+  if (code >> 15 != 0 || promotion > 4) return nullptr;
+  const i32 from = (code >> 6) & 63, to = code & 63;
+  for (i32 i = 0; i < n; ++i) {
+    if (IsCodedMove(&legal[i], from, to, promotion)) return &legal[i];
+  }
+  return nullptr;
+}
+
+[[noreturn]] void FailDamaged(std::FILE* file, PolyglotEntry* entries, const char* path) {
+  if (file != nullptr) std::fclose(file);
+  delete[] entries;
+  FatalFileError("damaged book file", path);
+}
+
+// Decodes the file's bytes in place and drops the key-0 header entries; the number kept.
+i64 DecodeEntries(PolyglotEntry* entries, i64 count) {
+  i64 kept = 0;
+  for (i64 i = 0; i < count; ++i) {
+    u8 bytes[ENTRY_BYTES];
+    std::memcpy(bytes, &entries[i], ENTRY_BYTES);
+    PolyglotEntry e;
+    e.key = ReadBigEndian(bytes, 8);
+    e.move = static_cast<u16>(ReadBigEndian(bytes + 8, 2));
+    e.weight = static_cast<u16>(ReadBigEndian(bytes + 10, 2));
+    e.learn = static_cast<u32>(ReadBigEndian(bytes + 12, 4));
+    if (e.key != 0) entries[kept++] = e;
+  }
+  return kept;
+}
+
+bool IsKeyBefore(const PolyglotEntry& a, const PolyglotEntry& b) { return a.key < b.key; }
+
+}  // namespace
+
+bool IsPolyglotBookPath(const char* path) {
+  const size_t n = std::strlen(path);
+  return n >= 4 && std::strcmp(path + n - 4, ".bin") == 0;
+}
+
+u64 PolyglotKey(const Move* last_move) {
+  u64 key = 0;
+  for (i32 square = 0; square < 64; ++square) {
+    const u8 piece = position[square];
+    if (piece != EMPTY) key ^= POLYGLOT_RANDOM[64 * PieceKind(piece) + square];
+  }
+  if (HasCastleRight(WHITE, 7)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 0];
+  if (HasCastleRight(WHITE, 0)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 1];
+  if (HasCastleRight(BLACK, 7)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 2];
+  if (HasCastleRight(BLACK, 0)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 3];
+  const i32 file = EnPassantFile(last_move);
+  if (file >= 0) key ^= POLYGLOT_RANDOM[RANDOM_EN_PASSANT + file];
+  if (side_to_move == WHITE) key ^= POLYGLOT_RANDOM[RANDOM_TURN];
+  return key;
+}
+
+u16 PolyglotMoveCode(const Move* move) {
+  const i32 to = move->castle ? move->rook_from : move->to;
+  i32 promotion = 0;
+  if (TypeOf(move->piece) == PAWN && TypeOf(move->new_piece) != PAWN) {
+    while (promotion < 4 && PROMOTION_TYPE[promotion] != TypeOf(move->new_piece)) ++promotion;
+  }
+  return static_cast<u16>(promotion << 12 | move->from << 6 | to);
+}
+
+void ReadPolyglotBook(PolyglotBook* book, const char* path) {
+  RequireFile(path);
+  *book = PolyglotBook{nullptr, 0};
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) FailDamaged(file, nullptr, path);
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  if (size < ENTRY_BYTES || std::fseek(file, 0, SEEK_SET) != 0) FailDamaged(file, nullptr, path);
+  // A stray tail shorter than an entry is no entry: the file is read up to its last whole one.
+  const i64 count = size / ENTRY_BYTES;
+  PolyglotEntry* entries = new (std::nothrow) PolyglotEntry[static_cast<size_t>(count)];
+  if (entries == nullptr) {
+    std::fclose(file);
+    FatalError("Error (out of memory): opening book");
+  }
+  if (std::fread(entries, ENTRY_BYTES, static_cast<size_t>(count), file) != static_cast<size_t>(count)) {
+    FailDamaged(file, entries, path);
+  }
+  std::fclose(file);
+  const i64 kept = DecodeEntries(entries, count);
+  if (kept == 0) FailDamaged(nullptr, entries, path);
+  // Merged books need not be in order; sorting in place keeps every entry of a key findable.
+  if (!std::is_sorted(entries, entries + kept, IsKeyBefore)) std::sort(entries, entries + kept, IsKeyBefore);
+  book->entries = entries;
+  book->count = kept;
+}
+
+void FreePolyglotBook(PolyglotBook* book) {
+  delete[] book->entries;
+  *book = PolyglotBook{nullptr, 0};
+}
+
+i32 FindPolyglotMoves(const PolyglotBook* book, const Move* last_move, PolyglotMove* moves) {
+  if (book->count == 0) return 0;
+  const u64 key = PolyglotKey(last_move);
+  const PolyglotEntry* begin = book->entries;
+  const PolyglotEntry* end = begin + book->count;
+  const PolyglotEntry* e = std::lower_bound(begin, end, PolyglotEntry{key, 0, 0, 0}, IsKeyBefore);
+  if (e == end || e->key != key) return 0;
+  Move legal[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllLegalMoves(legal, &n, last_move);
+  i32 found = 0;
+  for (; e != end && e->key == key; ++e) {
+    const Move* m = e->weight == 0 ? nullptr : FindCodedMove(legal, n, e->move);
+    if (m == nullptr) continue;
+    // The same move twice (a damaged or carelessly merged book) is listed once, at its best.
+    i32 i = 0;
+    while (i < found && !IsEqualMove(&moves[i].move, m)) ++i;
+    if (i == found) moves[found++] = PolyglotMove{*m, e->weight};
+    else moves[i].weight = std::max<u32>(moves[i].weight, e->weight);
+  }
+  std::stable_sort(moves, moves + found, [](const PolyglotMove& a, const PolyglotMove& b) { return a.weight > b.weight; });
+  return found;
+}

@@ -1,0 +1,42 @@
+// Opening books in the Polyglot format (.bin): 16-byte big-endian entries (position key, move
+// code, weight, learn), sorted by key. Computes the format's position key, turns its move codes
+// into the generator's moves and back, and reads a book file into a sorted entry array.
+#pragma once
+#include "board/move.h"
+
+struct PolyglotEntry {
+  u64 key;
+  u16 move;
+  u16 weight;
+  u32 learn;
+};
+static_assert(sizeof(PolyglotEntry) == 16, "one entry in memory costs what it costs in the file");
+
+// A book file read whole: key-0 header entries left out, sorted by key.
+struct PolyglotBook {
+  PolyglotEntry* entries;
+  i64 count;
+};
+
+// A book move that is legal where it is looked up, with its weight (never 0).
+struct PolyglotMove {
+  Move move;
+  u32 weight;
+};
+
+inline constexpr i32 POLYGLOT_RANDOM_COUNT = 781;
+extern const u64 POLYGLOT_RANDOM[POLYGLOT_RANDOM_COUNT];
+
+// A book path naming a Polyglot file rather than the own format.
+bool IsPolyglotBookPath(const char* path);
+// The key of the position on the board; last_move (null: none) tells whether en passant is open.
+u64 PolyglotKey(const Move* last_move);
+// The move code of a generator move: castling is stored as the king taking its own rook.
+u16 PolyglotMoveCode(const Move* move);
+// Reads the file into book; a missing file, one that cannot be read and one without a single
+// entry end the program with a message naming it.
+void ReadPolyglotBook(PolyglotBook* book, const char* path);
+void FreePolyglotBook(PolyglotBook* book);
+// The legal moves that the book holds for the position on the board, heaviest first (entries
+// of weight 0 and moves the position does not have are left out); their number.
+i32 FindPolyglotMoves(const PolyglotBook* book, const Move* last_move, PolyglotMove* moves);

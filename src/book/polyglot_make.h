@@ -1,0 +1,11 @@
+// Building a Polyglot book from a game collection (the counts and weights of the format's own
+// make-book) and listing one as lines from the starting position. Keeps no state between calls.
+#pragma once
+#include "board/types.h"
+
+// PGN games weigh each move by its results (2 for a win, 1 for a draw, from the mover's side)
+// and keep it when min_count games played it; text games weigh it by its games and keep all.
+void MakePolyglotBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count);
+// Every line from the starting position, heaviest moves first, up to 30 plies or the first
+// position that the line has already passed through.
+void ShowPolyglotBook(const char* book_path, const char* listing_path);

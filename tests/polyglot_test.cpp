@@ -1,0 +1,329 @@
+// Polyglot books: the format's position key and move codes, reading foreign and damaged files,
+// the weighted choice, and the real binary playing from, listing and building such books.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book/polyglot.h"
+#include "records/enforce.h"
+#include "engine/engine.h"
+#include "records/notation.h"
+#include "support/engine_process.h"
+#include "support/engine_setup.h"
+#include "support/xboard_session.h"
+
+namespace {
+
+const char GNUCHESS_BOOK[] = "/usr/share/games/gnuchess/book.bin";
+
+struct BinEntry {
+  u64 key;
+  u16 move;
+  u16 weight;
+};
+
+std::string EncodeBook(const std::vector<BinEntry>& entries) {
+  std::string bytes;
+  for (const BinEntry& e : entries) {
+    for (int i = 7; i >= 0; --i) bytes += static_cast<char>(e.key >> (8 * i));
+    bytes += static_cast<char>(e.move >> 8);
+    bytes += static_cast<char>(e.move);
+    bytes += static_cast<char>(e.weight >> 8);
+    bytes += static_cast<char>(e.weight);
+    bytes += std::string(4, '\0');
+  }
+  return bytes;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+const Move* LastMove() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
+
+u64 KeyOf(const char* fen) {
+  EXPECT_TRUE(SetUpPosition(fen)) << fen;
+  return PolyglotKey(LastMove());
+}
+
+void Play(const std::vector<std::string>& moves) {
+  for (const std::string& text : moves) {
+    Move m;
+    ASSERT_TRUE(ParseMove(text.c_str(), &m)) << text;
+    MakeForceMove(&m);
+  }
+}
+
+// The position's book moves as "move weight" words, in the order they are offered.
+std::vector<std::string> Offered(const PolyglotBook* book) {
+  PolyglotMove moves[MAX_MOVES];
+  const i32 n = FindPolyglotMoves(book, LastMove(), moves);
+  std::vector<std::string> words;
+  for (i32 i = 0; i < n; ++i) words.push_back(std::string(WrittenMove(&moves[i].move)) + " " + std::to_string(moves[i].weight));
+  return words;
+}
+
+TEST(PolyglotKeyTest, MatchesTheFormatsVectors) {
+  struct Case {
+    const char* fen;
+    u64 key;
+  };
+  const Case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0x463b96181691fc9cULL},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 0x823c9b50fd114196ULL},
+      {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", 0x0756b94461c50fb0ULL},
+      {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2", 0x662fafb965db29d4ULL},
+      {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", 0x22a48b5a8e47ff78ULL},
+      {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR b kq - 0 3", 0x652a607ca3f242c1ULL},
+      {"rnbq1bnr/ppp1pkpp/8/3pPp2/8/8/PPPPKPPP/RNBQ1BNR w - - 0 4", 0x00fdd303c946bdd9ULL},
+      {"rnbqkbnr/p1pppppp/8/8/PpP4P/8/1P1PPPP1/RNBQKBNR b KQkq c3 0 3", 0x3c8123ea7b067637ULL},
+      {"rnbqkbnr/p1pppppp/8/8/P6P/R1p5/1P1PPPP1/1NBQKBNR b Kkq - 0 4", 0x5c3f9b829b279560ULL},
+      {"r2k1b1r/p1p1pppp/n1b4n/1B2P3/1BPp4/1P1R4/P2P1PP1/RNQ1K1N1 b Q c3 0 13", 0x2421e49c552faeedULL},
+      {"r2k1b1r/p1p1pppp/n1b4n/1B2P3/1BPp4/1P1R4/P2P1PP1/RNQ1K1N1 b Q - 0 13", 0x241b7744e7afc78fULL},
+      {"rnbqkbnr/p1pppppp/8/1p6/P7/8/1PPPPPPP/RNBQKBNR w KQkq b6 0 2", 0x4df682e1e0af946fULL},
+      {"rnbqkbnr/1ppppppp/8/p7/7P/8/PPPPPPP1/RNBQKBNR w KQkq a6 0 2", 0x5c82bff0de328972ULL},
+      {"rnbqkbnr/1ppppppp/8/p7/7P/8/PPPPPPP1/RNBQKBNR w KQkq - 0 2", 0x5c82bff0de328972ULL},
+      {"rnbqkbnr/pppppp1p/8/8/6pP/8/PPPPPPP1/RNBQKBNR b KQkq h3 0 3", 0x399edbc1ebc3af0cULL},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", 0xa9b9ef726b8f1263ULL},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1", 0x2a55e47313293883ULL},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0xfda239cc692a6053ULL},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", 0x86981467beabcfbaULL},
+      {"r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4", 0xc8162c4989019aabULL},
+      {"8/1P4k1/8/8/8/8/5Kp1/8 w - - 0 1", 0xcd2217297deda21aULL},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0xc3ce103f01d15e1dULL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyOf(c.fen), c.key) << c.fen;
+}
+
+// Played moves reach the keys of the same positions set up from FEN: castling rights are lost
+// by moving, en passant counts only beside a pawn that can take.
+TEST(PolyglotKeyTest, FollowsPlayedMoves) {
+  struct Case {
+    std::vector<std::string> moves;
+    u64 key;
+  };
+  const Case cases[] = {
+      {{"e2e4"}, 0x823c9b50fd114196ULL},
+      {{"e2e4", "d7d5"}, 0x0756b94461c50fb0ULL},
+      {{"e2e4", "d7d5", "e4e5", "f7f5"}, 0x22a48b5a8e47ff78ULL},
+      {{"e2e4", "d7d5", "e4e5", "f7f5", "e1e2", "e8f7"}, 0x00fdd303c946bdd9ULL},
+      {{"a2a4", "b7b5", "h2h4", "b5b4", "c2c4"}, 0x3c8123ea7b067637ULL},
+      {{"a2a4", "b7b5", "h2h4", "b5b4", "c2c4", "b4c3", "a1a3"}, 0x5c3f9b829b279560ULL},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetUpPosition());
+    Play(c.moves);
+    EXPECT_EQ(PolyglotKey(LastMove()), c.key) << c.moves.back();
+  }
+}
+
+TEST(PolyglotMoveTest, CodesCastlingAsTheKingTakingItsRook) {
+  ASSERT_TRUE(SetUpPosition("r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+  const std::map<std::string, u16> codes = {{"e1g1", 0x0107}, {"e1c1", 0x0100}, {"b7b8q", 0x4c79}, {"b7a8n", 0x1c78},
+                                            {"a1a5", 0x0020}};
+  for (const auto& [text, code] : codes) {
+    Move m;
+    ASSERT_TRUE(ParseMove(text.c_str(), &m)) << text;
+    EXPECT_EQ(PolyglotMoveCode(&m), code) << text;
+  }
+  ASSERT_TRUE(SetUpPosition());
+  Move e4;
+  ASSERT_TRUE(ParseMove("e2e4", &e4));
+  EXPECT_EQ(PolyglotMoveCode(&e4), 0x031c);
+}
+
+// Only moves the position has are offered, heaviest first, each once: castling only as the
+// king taking its rook, promotions only with their piece, weight 0 never.
+TEST(PolyglotMoveTest, OffersOnlyLegalMovesOfWeight) {
+  const std::string dir = MakeTempDir();
+  const u64 castles = KeyOf("r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  const u64 rook_on_e1 = KeyOf("3k4/8/8/8/8/8/8/K3R3 w - - 0 1");
+  const u64 other = 0x0123456789abcdefULL;
+  WriteText(dir + "/b.bin", EncodeBook({
+                                {castles, 0x0107, 10},    // O-O
+                                {castles, 0x0100, 20},    // O-O-O
+                                {castles, 0x4c79, 30},    // b8=Q
+                                {castles, 0x0c79, 40},    // b8 without a piece: no move
+                                {castles, 0x0106, 50},    // a king step of two files is no castling
+                                {castles, 0x031c, 60},    // e2e4: no pawn there
+                                {castles, 0x01e7, 0},     // Rh5, never
+                                {castles, 0x0020, 5},     // Ra5
+                                {castles, 0x0020, 3},     // Ra5 again
+                                {rook_on_e1, 0x0107, 7},  // a rook move to h1, not castling
+                                {rook_on_e1, 0x0100, 9},  // the rook onto its own king
+                                {other, 0x031c, 1},
+                            }));
+  PolyglotBook book;
+  ReadPolyglotBook(&book, (dir + "/b.bin").c_str());
+  engine_state.use_san = 1;
+  struct Restore {
+    ~Restore() { engine_state.use_san = 0; }
+  } restore;
+  ASSERT_TRUE(SetUpPosition("r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1"));
+  EXPECT_EQ(Offered(&book), (std::vector<std::string>{"b8=Q+ 30", "O-O-O 20", "O-O 10", "Ra5 5"}));
+  ASSERT_TRUE(SetUpPosition("3k4/8/8/8/8/8/8/K3R3 w - - 0 1"));
+  EXPECT_EQ(Offered(&book), std::vector<std::string>{"Rh1 7"});
+  ASSERT_TRUE(SetUpPosition());
+  EXPECT_EQ(Offered(&book), std::vector<std::string>{});
+  FreePolyglotBook(&book);
+}
+
+// Merged books need not be sorted, some begin with key-0 header entries, and some end in a
+// stray byte: every entry of a key is still found.
+TEST(PolyglotReadTest, ToleratesUnsortedFilesHeadersAndStrayBytes) {
+  const std::string dir = MakeTempDir();
+  const u64 start = KeyOf("");
+  std::vector<BinEntry> entries = {{0, 0x4050, 0x4740}, {0, 0x400a, 0x312e}};
+  for (u64 k = 1; k <= 200; ++k) entries.push_back({k * 0x9e3779b97f4a7c15ULL, 0x031c, 1});
+  entries.insert(entries.begin() + 50, {start, 0x031c, 4});
+  entries.insert(entries.begin() + 150, {start, 0x02db, 6});  // d2d4
+  entries.push_back({start, 0x0195, 2});                       // g1f3
+  WriteText(dir + "/u.bin", EncodeBook(entries) + "\n");
+  PolyglotBook book;
+  ReadPolyglotBook(&book, (dir + "/u.bin").c_str());
+  EXPECT_EQ(book.count, 203);
+  ASSERT_TRUE(SetUpPosition());
+  EXPECT_EQ(Offered(&book), (std::vector<std::string>{"d2d4 6", "e2e4 4", "g1f3 2"}));
+  FreePolyglotBook(&book);
+}
+
+// The engine's own choice: every move in proportion to its weight, weight 0 never.
+TEST(PolyglotPlayTest, ChoosesInProportionToWeight) {
+  const std::string dir = MakeTempDir();
+  const u64 start = KeyOf("");
+  WriteText(dir + "/w.bin", EncodeBook({{start, 0x031c, 3}, {start, 0x02db, 1}, {start, 0x0195, 0}}));
+  InitializeBook((dir + "/w.bin").c_str());
+  engine_state.use_book = 1;
+  std::map<std::string, int> chosen;
+  for (int i = 0; i < 400; ++i) {
+    Move m;
+    ASSERT_TRUE(GetNextBookMove(&m));
+    ++chosen[WrittenMove(&m)];
+  }
+  EXPECT_EQ(chosen.size(), 2u);
+  EXPECT_GT(chosen["e2e4"], 240);  // 300 expected; 400 draws stray this far once in millions
+  EXPECT_GT(chosen["d2d4"], 60);
+  Play({"e2e4"});  // a position the book does not know
+  Move m;
+  EXPECT_FALSE(GetNextBookMove(&m));
+  EXPECT_EQ(book_state.in_book, 0);
+  FinalizeBook();
+  engine_state.use_book = 0;
+}
+
+// ---- the real binary ----
+
+struct PolyglotEngineTest : testing::Test {
+  std::string dir = MakeTempDir();
+  EngineProcess engine;
+
+  void Start(const std::string& book) { ASSERT_TRUE(StartXboardEngine(&engine, {"--book", book}, dir)); }
+  std::vector<std::string> Answers() { return XboardAnswers(&engine); }
+  void TearDown() override {
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+  }
+};
+
+const std::vector<std::string> GNUCHESS_START = {
+    " 1. e2e4 12135", " 1. d2d4 11257", " 1. g1f3 3745", " 1. c2c4 3294", " 1. g2g3 243", " 1. b2b3 38", " 1. f2f4 35",
+    " 1. b1c3 16",    " 1. b2b4 16",    " 1. e2e3 7",    " 1. d2d3 5",    " 1. g2g4 4",   " 1. a2a3 2"};
+
+// Is the engine's move line one of the listed book moves (" N. move weight")?
+bool IsListed(const std::vector<std::string>& listing, const std::string& move_line) {
+  const std::string move = move_line.substr(5);
+  for (const std::string& line : listing) {
+    std::istringstream words(line);
+    std::string number, listed;
+    words >> number >> listed;
+    if (listed == move) return true;
+  }
+  return false;
+}
+
+TEST_F(PolyglotEngineTest, PlaysAndListsTheGnuChessBook) {
+  ASSERT_TRUE(FileExists(GNUCHESS_BOOK)) << "apt-get install gnuchess-book";
+  Start(GNUCHESS_BOOK);
+  engine.Send("new");
+  engine.Send("bk");
+  EXPECT_EQ(Answers(), GNUCHESS_START);
+  engine.Send("go");
+  const std::vector<std::string> answers = Answers();
+  ASSERT_EQ(answers.size(), 1u) << "a search would have sent thinking lines";
+  EXPECT_TRUE(IsListed(GNUCHESS_START, answers[0])) << answers[0];
+}
+
+// The position is found whatever led there: another move order, or a set-up position.
+TEST_F(PolyglotEngineTest, FindsTranspositionsAndSetUpPositions) {
+  ASSERT_TRUE(FileExists(GNUCHESS_BOOK)) << "apt-get install gnuchess-book";
+  Start(GNUCHESS_BOOK);
+  engine.Send("accepted san");
+  std::vector<std::vector<std::string>> listings;
+  for (const char* order : {"d4 d5 Nf3", "Nf3 d5 d4"}) {
+    engine.Send("new");
+    engine.Send("force");
+    std::istringstream moves(order);
+    for (std::string m; moves >> m;) engine.Send("usermove " + m);
+    engine.Send("bk");
+    listings.push_back(Answers());
+  }
+  engine.Send("setboard rnbqkbnr/ppp1pppp/8/3p4/3P4/5N2/PPP1PPPP/RNBQKB1R b KQkq - 1 2");
+  engine.Send("bk");
+  listings.push_back(Answers());
+  ASSERT_GT(listings[0].size(), 3u);
+  EXPECT_EQ(listings[0][0].rfind(" 2... ", 0), 0u) << listings[0][0];
+  EXPECT_EQ(listings[1], listings[0]);
+  EXPECT_EQ(listings[2], listings[0]);
+  engine.Send("go");
+  const std::vector<std::string> answers = Answers();
+  ASSERT_EQ(answers.size(), 1u) << "a search would have sent thinking lines";
+  EXPECT_TRUE(IsListed(listings[0], answers[0])) << answers[0];
+}
+
+TEST_F(PolyglotEngineTest, SearchesWhereTheBookHasNoLegalMove) {
+  const u64 start = KeyOf("");
+  WriteText(dir + "/x.bin", EncodeBook({{start, 0x0324, 9}}));  // e2e5
+  Start("x.bin");
+  engine.Send("new");
+  engine.Send("bk");
+  EXPECT_EQ(Answers(), std::vector<std::string>{" Out of book!"});
+  engine.Send("sd 2");
+  engine.Send("go");
+  const std::string move = engine.WaitFor("move ");
+  EXPECT_NE(move, "");
+  EXPECT_NE(move, "move e2e5");
+}
+
+TEST(PolyglotDamageTest, RefusesFilesWithoutEntries) {
+  const std::string dir = MakeTempDir();
+  WriteText(dir + "/empty.bin", "");
+  WriteText(dir + "/short.bin", std::string(15, '\x01'));
+  WriteText(dir + "/header.bin", EncodeBook({{0, 0x4050, 0x4740}}));
+  for (const char* name : {"empty.bin", "short.bin", "header.bin"}) {
+    const RunResult play = RunProgram({OLVENIR_BINARY, "--hash-size", "1", "--book", name}, "xboard\nnew\ngo\nquit\n", dir);
+    EXPECT_EQ(play.status, 1) << name;
+    EXPECT_EQ(play.err, std::string("Error (damaged book file): ") + name + "\n");
+    EXPECT_EQ(play.out.find("move"), std::string::npos) << name;
+    const RunResult show = RunProgram({OLVENIR_BINARY, "--show-book", "-f", name, "-o", "list.txt"}, "", dir);
+    EXPECT_EQ(show.status, 1) << name;
+    EXPECT_EQ(show.err, std::string("Error (damaged book file): ") + name + "\n");
+  }
+  const RunResult missing = RunProgram({OLVENIR_BINARY, "--hash-size", "1", "--verbose", "--book", "none.bin"}, "quit\n", dir);
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_NE(missing.out.find("verbose: Cannot find file \"none.bin\".\n"), std::string::npos) << missing.out;
+}
+
+}  // namespace
