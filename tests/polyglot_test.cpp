@@ -326,4 +326,157 @@ TEST(PolyglotDamageTest, RefusesFilesWithoutEntries) {
   EXPECT_NE(missing.out.find("verbose: Cannot find file \"none.bin\".\n"), std::string::npos) << missing.out;
 }
 
+// ---- building and listing ----
+
+const std::string BOOK_DATA = std::string(OLVENIR_SOURCE_DIR) + "/tests/data/book/";
+
+RunResult MakeBin(const std::string& dir, const std::string& format, const std::string& games, const std::string& book) {
+  return RunProgram({OLVENIR_BINARY, "--make-book", "--format=" + format, "-f", games, "-o", book}, "", dir);
+}
+
+RunResult ShowBin(const std::string& dir, const std::string& book, const std::string& listing) {
+  return RunProgram({OLVENIR_BINARY, "--show-book", "-f", book, "-o", listing}, "", dir);
+}
+
+// Every entry of a book file, by key and move, with its weight.
+std::map<std::pair<u64, u16>, u16> EntriesOf(const std::string& path) {
+  const std::string bytes = ReadText(path);
+  std::map<std::pair<u64, u16>, u16> entries;
+  const auto byte = [&](size_t i) { return static_cast<u64>(static_cast<u8>(bytes[i])); };
+  for (size_t at = 0; at + 16 <= bytes.size(); at += 16) {
+    u64 key = 0;
+    for (size_t i = 0; i < 8; ++i) key = key << 8 | byte(at + i);
+    entries[{key, static_cast<u16>(byte(at + 8) << 8 | byte(at + 9))}] = static_cast<u16>(byte(at + 10) << 8 | byte(at + 11));
+  }
+  return entries;
+}
+
+std::string PolyglotTool() { return FileExists("/usr/games/polyglot") ? "/usr/games/polyglot" : "polyglot"; }
+
+std::string PgnGame(const std::string& moves, const std::string& result) {
+  return "[Event \"?\"]\n[Result \"" + result + "\"]\n\n" + moves + " " + result + "\n\n";
+}
+
+// The sample collection with every game played five times, once with each result, so that
+// its moves pass the 5-game threshold with weights of every size and ties between them.
+std::string SampleWithEveryResult() {
+  const std::string sample = ReadText(BOOK_DATA + "openings.txt");
+  std::istringstream lines(sample);
+  std::string pgn;
+  int k = 0;
+  for (std::string line; std::getline(lines, line); ++k) {
+    const std::string moves = line.substr(0, line.rfind(' '));
+    const char* results[] = {"1-0", "0-1", "1/2-1/2", "*", "1-0", "0-1"};
+    for (int i = 0; i < 5; ++i) pgn += PgnGame(moves, results[(k + i) % 6]);
+  }
+  return pgn;
+}
+
+// Counts this high are halved, position by position.
+std::string ManyWonGames() {
+  std::string pgn;
+  for (int i = 0; i < 100; ++i) pgn += PgnGame("1. d4 d5", "1-0");
+  const char* results[] = {"1-0", "1/2-1/2", "0-1", "1-0"};
+  for (int i = 0; i < 17000; ++i) pgn += PgnGame("1. e4 e5", results[i % 4]);
+  return pgn;
+}
+
+TEST(PolyglotBuildTest, WritesTheSameBytesAsPolyglotMakeBook) {
+  const std::string dir = MakeTempDir();
+  WriteText(dir + "/sample.pgn", ReadText(BOOK_DATA + "openings.pgn"));
+  WriteText(dir + "/results.pgn", SampleWithEveryResult());
+  WriteText(dir + "/many.pgn", ManyWonGames());
+  for (const char* games : {"sample.pgn", "results.pgn", "many.pgn"}) {
+    const std::string theirs = std::string(games) + ".theirs.bin", ours = std::string(games) + ".ours.bin";
+    RunProgram({PolyglotTool(), "make-book", "-pgn", games, "-bin", theirs, "-max-ply", "30", "-min-game", "5"}, "", dir);
+    ASSERT_TRUE(FileExists((dir + "/" + theirs).c_str())) << "apt-get install polyglot";
+    const RunResult made = MakeBin(dir, "pgn", games, ours);
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_GT(ReadText(dir + "/" + ours).size(), 16u) << games;
+    EXPECT_TRUE(ReadText(dir + "/" + ours) == ReadText(dir + "/" + theirs)) << games;
+  }
+}
+
+TEST(PolyglotBuildTest, TextCollectionsWeighMovesByTheirGames) {
+  const std::string dir = MakeTempDir();
+  WriteText(dir + "/games.txt", "1. e4 e5 1-0\ne4 e5 Nf3 0-1\nd4 d5 *\n");
+  ASSERT_EQ(MakeBin(dir, "txt", "games.txt", "t.bin").status, 0);
+  ASSERT_TRUE(SetUpPosition());
+  const u64 start = PolyglotKey(nullptr);
+  Play({"e2e4"});
+  const u64 after_e4 = PolyglotKey(LastMove());
+  Play({"e7e5"});
+  EXPECT_EQ(EntriesOf(dir + "/t.bin"), (std::map<std::pair<u64, u16>, u16>{{{start, 0x031c}, 2},
+                                                                              {{start, 0x02db}, 1},
+                                                                              {{after_e4, 0x0d24}, 2},
+                                                                              {{PolyglotKey(LastMove()), 0x0195}, 1},
+                                                                              {{KeyOf("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1"), 0x0ce3}, 1}}));
+}
+
+TEST(PolyglotBuildTest, RefusedInputsWriteNoBook) {
+  const std::string dir = MakeTempDir();
+  WriteText(dir + "/illegal.txt", "e4 e5 Ke3 *\n");
+  struct Case {
+    const char* games;
+    const char* book;
+    const char* message;
+  };
+  for (const Case& c : {Case{"missing.txt", "x.bin", "Error (file does not exist): missing.txt\n"},
+                        Case{"illegal.txt", "x.bin", "Error (illegal move): Ke3\n"},
+                        Case{"illegal.txt", "no-such-dir/x.bin", "Error (illegal move): Ke3\n"}}) {
+    const RunResult r = MakeBin(dir, "txt", c.games, c.book);
+    EXPECT_EQ(r.status, 1) << c.games;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_FALSE(FileExists((dir + "/x.bin").c_str()));
+  }
+  WriteText(dir + "/good.txt", "e4 e5 *\n");
+  const RunResult r = MakeBin(dir, "txt", "good.txt", "no-such-dir/x.bin");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error (cannot create file): no-such-dir/x.bin\n");
+}
+
+// Every line of the listing is a game of book moves, and together they hold every move of the
+// book: replayed as a collection, the listing gives back the book's entries.
+TEST(PolyglotListTest, ListsEveryBookMoveInLinesThatReplay) {
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(MakeBin(dir, "txt", BOOK_DATA + "openings.txt", "x.bin").status, 0);
+  const RunResult shown = ShowBin(dir, "x.bin", "list.txt");
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const std::string listing = ReadText(dir + "/list.txt");
+  EXPECT_EQ(listing.rfind("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 ", 0), 0u) << listing;
+  ASSERT_EQ(MakeBin(dir, "txt", "list.txt", "replay.bin").status, 0);
+  std::map<std::pair<u64, u16>, u16> book = EntriesOf(dir + "/x.bin"), replay = EntriesOf(dir + "/replay.bin");
+  for (auto& entry : book) entry.second = 0;
+  for (auto& entry : replay) entry.second = 0;
+  EXPECT_EQ(replay, book);
+}
+
+// Lines end where they come back to a position already listed (a cycle or a transposition)
+// and after 30 plies.
+TEST(PolyglotListTest, EndsLinesAtListedPositionsAndAfterThirtyPlies) {
+  const std::string dir = MakeTempDir();
+  std::string shuffle;
+  for (int i = 0; i < 12; ++i) shuffle += "Nf3 Nf6 Ng1 Ng8 ";
+  WriteText(dir + "/cycle.txt", shuffle + "*\nd4 d5 Nf3 *\nNf3 d5 d4 Nf6 *\n");
+  ASSERT_EQ(MakeBin(dir, "txt", "cycle.txt", "cycle.bin").status, 0);
+  ASSERT_EQ(ShowBin(dir, "cycle.bin", "cycle.list").status, 0);
+  EXPECT_EQ(ReadText(dir + "/cycle.list"), "1. Nf3 Nf6 2. Ng1 Ng8 *\n1. Nf3 d5 2. d4 Nf6 *\n1. d4 d5 2. Nf3 *\n");
+  // A book of longer lines than the builder writes: the listing still stops after 30 plies.
+  ASSERT_TRUE(SetUpPosition());
+  std::vector<BinEntry> entries;
+  std::istringstream moves(ReadText(BOOK_DATA + "long-game.txt"));
+  std::string listed30;
+  for (std::string text; moves >> text && text != "*";) {
+    Move m;
+    ASSERT_TRUE(ParseMove(text.c_str(), &m)) << text;
+    entries.push_back({PolyglotKey(LastMove()), PolyglotMoveCode(&m), 1});
+    MakeForceMove(&m);
+  }
+  WriteText(dir + "/long.bin", EncodeBook(entries));
+  ASSERT_EQ(ShowBin(dir, "long.bin", "long.list").status, 0);
+  EXPECT_EQ(ReadText(dir + "/long.list"),
+            "1. e4 c5 2. d4 cxd4 3. Nf3 d6 4. Qxd4 Nc6 5. Qe3 Nf6 6. Nc3 g6 7. h3 Nb4 8. Nd4 e5 9. Bb5+ Bd7 10. O-O "
+            "exd4 11. Bxd7+ Kxd7 12. Qe2 Ke8 13. Nd5 Nbxd5 14. exd5+ Qe7 15. Qd1 Bg7 *\n");
+}
+
 }  // namespace

@@ -161,13 +161,19 @@ void FreePolyglotBook(PolyglotBook* book) {
   *book = PolyglotBook{nullptr, 0};
 }
 
-i32 FindPolyglotMoves(const PolyglotBook* book, const Move* last_move, PolyglotMove* moves) {
-  if (book->count == 0) return 0;
-  const u64 key = PolyglotKey(last_move);
+i64 FindPolyglotKey(const PolyglotBook* book, u64 key) {
   const PolyglotEntry* begin = book->entries;
   const PolyglotEntry* end = begin + book->count;
   const PolyglotEntry* e = std::lower_bound(begin, end, PolyglotEntry{key, 0, 0, 0}, IsKeyBefore);
-  if (e == end || e->key != key) return 0;
+  return e == end || e->key != key ? -1 : e - begin;
+}
+
+i32 FindPolyglotMoves(const PolyglotBook* book, const Move* last_move, PolyglotMove* moves) {
+  const u64 key = PolyglotKey(last_move);
+  const i64 first = FindPolyglotKey(book, key);
+  if (first < 0) return 0;
+  const PolyglotEntry* e = book->entries + first;
+  const PolyglotEntry* end = book->entries + book->count;
   Move legal[MAX_MOVES];
   i32 n = 0;
   GenerateAllLegalMoves(legal, &n, last_move);

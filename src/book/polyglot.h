@@ -37,6 +37,8 @@ u16 PolyglotMoveCode(const Move* move);
 // entry end the program with a message naming it.
 void ReadPolyglotBook(PolyglotBook* book, const char* path);
 void FreePolyglotBook(PolyglotBook* book);
+// The index of the first entry of the key, or -1 when the book does not hold it.
+i64 FindPolyglotKey(const PolyglotBook* book, u64 key);
 // The legal moves that the book holds for the position on the board, heaviest first (entries
 // of weight 0 and moves the position does not have are left out); their number.
 i32 FindPolyglotMoves(const PolyglotBook* book, const Move* last_move, PolyglotMove* moves);
