@@ -375,9 +375,9 @@ std::string SampleWithEveryResult() {
 // Counts this high are halved, position by position.
 std::string ManyWonGames() {
   std::string pgn;
-  for (int i = 0; i < 100; ++i) pgn += PgnGame("1. d4 d5", "1-0");
-  const char* results[] = {"1-0", "1/2-1/2", "0-1", "1-0"};
-  for (int i = 0; i < 17000; ++i) pgn += PgnGame("1. e4 e5", results[i % 4]);
+  for (int i = 0; i < 100; ++i) pgn += PgnGame("1. d4 d5", i == 0 ? "1/2-1/2" : "1-0");  // odd sums round up
+  const char* results[] = {"1-0", "1/2-1/2", "0-1"};
+  for (int i = 0; i < 17000; ++i) pgn += PgnGame("1. e4 e5", results[i % 3]);
   return pgn;
 }
 
