@@ -507,6 +507,33 @@ TEST(ProtocolTest, EmptyBoardIsAPositionWithNothingToPlay) {
   EXPECT_EQ(engine.Quit(), 0);
 }
 
+// Thinking lines show a mate in N moves as 100000 + N and being mated in N as -100000 - N.
+TEST(ProtocolTest, MateScoresInTheThinkingLineCountMoves) {
+  struct Case {
+    const char* fen;
+    int score;
+  };
+  const Case cases[] = {
+      {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 100002},  // Nf6+ gxf6 Bxf7#
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 100001},                             // Rd8#
+      {"k7/8/1K6/8/8/8/8/7R b - - 0 1", -100001},                                    // Kb8 Rh8#
+  };
+  for (const Case& c : cases) {
+    Engine engine;
+    engine.Exchange({"new", "easy", std::string("setboard ") + c.fen, "sd 4"});
+    engine.Send("go");
+    std::string line, last_thinking;
+    while (engine.process().ReadLine(&line) && line.rfind("move ", 0) != 0) {
+      if (IsThinkingLine(line)) last_thinking = line;
+    }
+    std::istringstream fields(last_thinking);
+    int depth = 0, score = 0;
+    fields >> depth >> score;
+    EXPECT_EQ(score, c.score) << c.fen << "\n" << engine.process().Transcript();
+    EXPECT_EQ(engine.Quit(), 0);
+  }
+}
+
 // The next thinking line: the search is running.
 bool SawThinkingLine(EngineProcess& process) {
   std::string line;

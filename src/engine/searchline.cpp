@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/protocol.h"
+#include "game/finish.h"
 #include "game/game.h"
 #include "records/portable.h"
 #include "search/fsearch.h"
@@ -87,11 +88,19 @@ PollAnswer JudgeSearchLine(const char* line) {
   return unbounded ? PollAnswer::STOP_HELD : PollAnswer::HELD;
 }
 
+// Interfaces read 100000 + N as a mate in N moves and -100000 - N as mated in N; the search
+// counts quarter plies to the capture of the king, two plies to a move.
+i32 ThinkingScore(i32 score) {
+  if (!IsMateEval(score)) return score;
+  const i32 moves = (KING_CAPTURE - (score > 0 ? score : -score)) / 8;
+  return score > 0 ? 100000 + moves : -100000 - moves;
+}
+
 // Written with the runtime's formatted output, not as one SendCommand line: the move list
 // comes from the PGN writer, which writes to a stream.
 void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
   if (!engine_state.post_thinking) return;
-  std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, score, SearchElapsed(), search_info.nodes);
+  std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, ThinkingScore(score), SearchElapsed(), search_info.nodes);
   WritePgnMoveList(stdout, line->moves, line->count, true, game_state.ply_count + pgn_game_info.first_ply, 1000000,
                    nullptr);
   std::printf("\n");
