@@ -1,6 +1,5 @@
 #include "book/collection.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "board/position.h"
@@ -39,7 +38,7 @@ bool SkipBlankSpace(BufferSource* in) {
   int ch;
   do {
     ch = in->Get();
-  } while (ch != EOF && std::isspace(ch));
+  } while (ch != EOF && IsPgnSpace(ch));
   if (ch == EOF) return false;
   in->Unget(ch);
   return true;

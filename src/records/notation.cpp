@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/bits.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
@@ -22,6 +23,7 @@ bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsOnBoard(i32 file, i32 rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 i32 SquareOf(i32 file, i32 rank) { return file + 8 * rank; }
+bool IsSquare(i32 square) { return square >= 0 && square < 64; }
 
 const Move* GameLastMove() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
 
@@ -46,6 +48,52 @@ bool ReadCoordinateMove(const char* text, MoveText* m) {
   return true;
 }
 
+Move GeneratedMove(i32 from, i32 to, u8 piece, u8 new_piece) {
+  return Move{from, to, piece, EMPTY, new_piece, 0, 0, {0, 0, 0}, 0, 0, 0, 0};
+}
+
+// The quiet moves of the side's pawn on from, as the generator makes them and in its order:
+// the single step (on the last rank the promotions, queen first), then the double step.
+i32 QuietPawnMovesFrom(i32 from, Move* list) {
+  if (!(pieces_by_type[side_to_move][PAWN] & BIT_RANK[from])) return 0;
+  const i32 step = side_to_move == WHITE ? 8 : -8;
+  const i32 to = from + step;
+  if (!IsSquare(to) || position[to] != EMPTY) return 0;  // a blocked single step forbids the double step too
+  const u8 piece = position[from];
+  const u8 moved = piece | MOVED_FLAG;
+  i32 count = 0;
+  if (RankOf(to) == 0 || RankOf(to) == 7) {
+    constexpr u8 PROMOTIONS[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+    for (const u8 type : PROMOTIONS) {
+      list[count++] = GeneratedMove(from, to, piece, static_cast<u8>((piece & COLOR_MASK) | MOVED_FLAG | type));
+    }
+    return count;
+  }
+  list[count++] = GeneratedMove(from, to, piece, moved);
+  if (!(piece & MOVED_FLAG) && position[to + step] == EMPTY) list[count++] = GeneratedMove(from, to + step, piece, moved);
+  return count;
+}
+
+// The quiet moves of a knight, bishop, rook or queen to the target, made as the generator makes
+// them and in its order: one move per piece, the pieces by ascending square. Attacks are
+// symmetric, so the pieces that reach the target are those the target's attack set holds.
+// Most moves of a game are such moves; generating all quiet moves for each would cost far more.
+i32 QuietPieceMovesTo(i32 piece, i32 to, Move* list) {
+  const u64 occupied = pieces_all_rank[WHITE] | pieces_all_rank[BLACK];
+  if (occupied & BIT_RANK[to]) return 0;
+  u64 reach = 0;
+  if (piece == KNIGHT) reach = ATTACKS_KNIGHT[to];
+  if (piece == BISHOP || piece == QUEEN) reach |= BishopAttacks(to);
+  if (piece == ROOK || piece == QUEEN) reach |= RookAttacks(to);
+  i32 count = 0;
+  for (u64 from = reach & pieces_by_type[side_to_move][piece]; from; from &= from - 1) {
+    const i32 square = FirstBitNumber(from);
+    const u8 moving = position[square];
+    list[count++] = GeneratedMove(square, to, moving, static_cast<u8>(moving | MOVED_FLAG));
+  }
+  return count;
+}
+
 // The first generated move of the piece to the target that fits the given part of the origin
 // and is legal; the first such move wins, so an ambiguous text is not refused.
 bool FindPieceCandidate(i32 piece, i32 to, bool capture, i32 origin_file, i32 origin_rank, Move* found) {
@@ -53,6 +101,8 @@ bool FindPieceCandidate(i32 piece, i32 to, bool capture, i32 origin_file, i32 or
   i32 count = 0;
   if (capture) {
     GenerateCaptures(list, &count, GameLastMove());
+  } else if (piece == KNIGHT || piece == BISHOP || piece == ROOK || piece == QUEEN) {
+    count = QuietPieceMovesTo(piece, to, list);
   } else {
     GenerateNonCaptures(list, &count);
   }
@@ -144,8 +194,6 @@ bool IsMatch(const Move* c, const MoveText* m) {
   return !m->castle || c->castle;
 }
 
-bool IsSquare(i32 square) { return square >= 0 && square < 64; }
-
 // Only the list that can hold a move between the squares is generated: a move to an occupied
 // square, or a pawn's move off its file (en passant), can only be a capture, and every other
 // only a quiet move. Captures come first in the full list and share no pair of squares with a
@@ -159,6 +207,8 @@ bool FindMatchingMove(const MoveText* m, Move* move) {
   i32 count = 0;
   if (capture) {
     GenerateCaptures(list, &count, GameLastMove());
+  } else if (TypeOf(position[m->from]) == PAWN) {
+    count = QuietPawnMovesFrom(m->from, list);
   } else {
     GenerateNonCaptures(list, &count);
   }

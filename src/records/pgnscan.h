@@ -16,6 +16,10 @@ struct PgnToken {
   char head[8];  // the first characters, enough for the longest result token
 };
 
+// White space as the "C" locale has it, which the engine never leaves; inline, since every
+// byte of a collection passes through it.
+inline bool IsPgnSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 inline bool IsPgnResultText(const char* token) {
   return std::strcmp(token, "1-0") == 0 || std::strcmp(token, "0-1") == 0 || std::strcmp(token, "1/2-1/2") == 0 ||
          std::strcmp(token, "*") == 0;
@@ -50,10 +54,10 @@ bool ScanPgnToken(Source* in, char* buffer, i32 size, PgnToken* token) {
   constexpr i32 HEAD_SIZE = sizeof token->head;
   buffer[0] = '\0';
   int c = in->Get();
-  while (c != EOF && std::isspace(c)) c = in->Get();
+  while (c != EOF && IsPgnSpace(c)) c = in->Get();
   if (c == EOF) return false;
   token->length = 0;
-  for (; c != EOF && !std::isspace(c); c = in->Get()) {
+  for (; c != EOF && !IsPgnSpace(c); c = in->Get()) {
     if (token->length < size - 1) buffer[token->length] = static_cast<char>(c);
     if (token->length < HEAD_SIZE - 1) token->head[token->length] = static_cast<char>(c);
     token->last = static_cast<char>(c);
