@@ -24,6 +24,7 @@ namespace {
 char bf[512];
 
 constexpr char DEFAULT_BOOK[] = "olvenir.bk";
+bool book_refused = false;  // --no-book
 constexpr i32 OPTION_VALUE_MAX = sizeof(OptionEntry::value) - 1;  // 511
 constexpr i32 FORMAT_VALUE_MAX = 31;
 
@@ -224,7 +225,10 @@ void ApplyPlayOptions(const OptionEntry* table) {
     }
     engine_state.hash_size = static_cast<i32>(megabytes);
   }
-  if (IsPresentOption(table, OPTION_COUNT, "--no-book")) engine_state.use_book = 0;
+  if (IsPresentOption(table, OPTION_COUNT, "--no-book")) {
+    engine_state.use_book = 0;
+    book_refused = true;
+  }
   if (IsPresentOption(table, OPTION_COUNT, "--no-random")) engine_state.use_random = 0;
   if (IsPresentOption(table, OPTION_COUNT, "--no-resign")) engine_state.may_resign = 0;
   if (IsPresentOption(table, OPTION_COUNT, "--verbose")) engine_state.verbose = 1;
@@ -251,6 +255,8 @@ void Initialize(int argc, char** argv) {
   UseXboardSearch();
   ParseParameters(argv, argc);
 }
+
+bool IsBookRefusedByOption() { return book_refused; }
 
 void Finalize() {
   FinalizeHashTable();

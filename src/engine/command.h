@@ -19,6 +19,8 @@ inline bool IsValidHashSize(i64 megabytes) { return megabytes >= 1 && megabytes 
 
 void Initialize(int argc, char** argv);
 void Finalize();
+// --no-book was given: no book unless the interface asks for one.
+bool IsBookRefusedByOption();
 void ParseParameters(char** argv, int argc);
 void PrintVersion();
 i32 GetOptionIndex(const OptionEntry* table, i32 count, const char* argument);

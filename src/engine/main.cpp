@@ -5,6 +5,7 @@
 
 #include "engine/command.h"
 #include "engine/protocol.h"
+#include "uci/uci.h"
 #include "platform/output.h"
 #include "platform/signals.h"
 
@@ -15,10 +16,12 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   Initialize(argc, argv);
   static char line[MAIN_LINE_SIZE];
-  for (;;) {
-    ReceiveCommand(line, MAIN_LINE_SIZE);
-    if (std::strcmp(line, "quit") == 0) break;
+  // The first line chooses the protocol for the whole run.
+  ReceiveCommand(line, MAIN_LINE_SIZE);
+  if (std::strcmp(line, "uci") == 0) RunUci();
+  while (std::strcmp(line, "quit") != 0) {
     ParseCommand(line);
+    ReceiveCommand(line, MAIN_LINE_SIZE);
   }
   Finalize();
   return 0;

@@ -43,6 +43,16 @@ const char* LocalTimeText(char* buffer, i32 size, const char* pattern) {
   return buffer;
 }
 
+
+// The stdio side of the shared scanning rules.
+struct FileSource {
+  std::FILE* file;
+  int Get() { return std::fgetc(file); }
+  void Unget(int c) { std::ungetc(c, file); }
+};
+
+}  // namespace
+
 // True when the position offers this very move (as the generator would make it) and it does
 // not leave the mover's king capturable. A record that does not fit the board is refused
 // before it can reach MakeMove, which trusts its fields.
@@ -60,15 +70,6 @@ bool IsPlayableMove(const Move* m) {
   }
   return false;
 }
-
-// The stdio side of the shared scanning rules.
-struct FileSource {
-  std::FILE* file;
-  int Get() { return std::fgetc(file); }
-  void Unget(int c) { std::ungetc(c, file); }
-};
-
-}  // namespace
 
 const char* PgnDate() { return LocalTimeText(date_text, sizeof date_text, "%Y.%m.%d"); }
 

@@ -45,5 +45,7 @@ bool ReadNextPgnMove(std::FILE* file, char* buffer, i32 size);
 void WriteNextPgnTag(std::FILE* file, const char* name, const char* value);
 void WriteNextPgnToken(std::FILE* file, i32 width, const char* token);
 const char* WrittenMoveNumber(i32 ply);
+// The position offers this very move and it does not leave the mover's king capturable.
+bool IsPlayableMove(const Move* m);
 void WritePgnMoveList(std::FILE* file, const Move* moves, i32 n, bool numbered, i32 first_ply, i32 width, const char* closing);
 void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n);

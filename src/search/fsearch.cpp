@@ -17,6 +17,7 @@
 
 SearchInfo search_info;
 AnalyzeInfo analyze_info;
+SearchLimits search_limits;
 
 // The poll's own line buffer and its memory of the last line it looked at. The memory outlives
 // one search, so a line left waiting at the end of a search is not judged twice.
@@ -61,9 +62,12 @@ static bool PollInput() {
   }
 }
 
+bool IsNodeLimitReached() { return search_limits.nodes != 0 && search_info.nodes >= search_limits.nodes; }
+
 static bool Poll() {
   search_info.nodes += static_cast<u64>(search_info.pending_nodes);
   search_info.pending_nodes = 0;
+  if (IsNodeLimitReached()) return true;
   if (!engine_state.pondering && !engine_state.analyze_mode && SearchElapsed() > search_info.time_limit) return true;
   return PollInput();
 }

@@ -47,6 +47,17 @@ struct SearchFrontEnd {
   void (*report_best_line)(i32 plies, i32 score, const Line* line);
 };
 void SetSearchFrontEnd(const SearchFrontEnd* front_end);
+
+// What a protocol may ask of one search beside the clock and the depth: at most this many
+// nodes (0: no limit), and only these root moves (count 0: every legal move).
+struct SearchLimits {
+  u64 nodes;
+  i32 root_count;
+  Move root_moves[MAX_MOVES];
+};
+extern SearchLimits search_limits;
+// The node limit is spent (tested at the polls and after each root move).
+bool IsNodeLimitReached();
 const SearchFrontEnd* ActiveSearchFrontEnd();
 
 extern SearchInfo search_info;

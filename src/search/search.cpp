@@ -73,6 +73,32 @@ static void ReportBestLine(i32 plies, i32 score, const Line* line) {
   if (front_end != nullptr && front_end->report_best_line != nullptr) front_end->report_best_line(plies, score, line);
 }
 
+static bool IsAllowedRootMove(const Move* m) {
+  for (i32 i = 0; i < search_limits.root_count; i++) {
+    const Move* allowed = &search_limits.root_moves[i];
+    if (IsEqualMove(m, allowed) && m->new_piece == allowed->new_piece) return true;
+  }
+  return false;
+}
+
+// A protocol may name the root moves to search; without such a list every legal move counts.
+static void KeepAllowedRootMoves(Move* list, i32* n) {
+  if (search_limits.root_count == 0) return;
+  i32 kept = 0;
+  for (i32 i = 0; i < *n; i++)
+    if (IsAllowedRootMove(&list[i])) list[kept++] = list[i];
+  *n = kept;
+}
+
+// A fixed time per move and a node limit are also tested between root moves: a poll comes
+// only when one root move's search grows to 10000 nodes, and many smaller ones could
+// otherwise pass any limit unseen.
+static bool IsRootLimitReached() {
+  if (IsNodeLimitReached()) return true;
+  if (game_state.move_time == 0 || engine_state.pondering || engine_state.analyze_mode) return false;
+  return SearchElapsed() > search_info.time_limit;
+}
+
 static i32 SearchRootMove(Root& root, i32 i, i32 d, i32 best) {
   const Move* m = &root.moves[i].move;
   const i32 s = root.moves[i].score;
@@ -130,6 +156,10 @@ static void SearchIteration(Root& root, i32 d) {
       root.best_line.count = root.child_line.count + 1;
       ReportBestLine(plies, v, &root.best_line);
     }
+    if (IsRootLimitReached()) {
+      search_info.stop = 1;
+      return;
+    }
   }
 }
 
@@ -168,6 +198,7 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   Move list[MAX_MOVES];
   i32 n = 0;
   GenerateAllLegalMoves(list, &n, last_move);
+  KeepAllowedRootMoves(list, &n);
   search_info.start_time = CurrentTimeU64();
   search_info.time_limit = MoveTimeBudget(TimeBudget(game_state.time_left), game_state.move_time);
   search_info.stop = 0;

@@ -1,0 +1,692 @@
+#include "uci/uci.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "board/generate.h"
+#include "board/makemove.h"
+#include "board/position.h"
+#include "board/utility.h"
+#include "book/book.h"
+#include "engine/command.h"
+#include "engine/engine.h"
+#include "game/finish.h"
+#include "game/game.h"
+#include "io/channel.h"
+#include "records/blog.h"
+#include "records/enforce.h"
+#include "records/notation.h"
+#include "records/portable.h"
+#include "records/setboard.h"
+#include "search/evaluate.h"
+#include "search/fsearch.h"
+#include "search/hash.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr char BOOK_FILE[] = "olvenir.bk";
+constexpr i64 HASH_MIN = 1;
+constexpr i64 HASH_MAX = 4095;  // the tables count their bytes in 32 bits
+// Kept back from every clock: the interface's own delay in passing the move on, and a
+// process switch or two on a loaded machine.
+constexpr i64 MOVE_OVERHEAD_DEFAULT = 100;
+constexpr i64 MOVE_OVERHEAD_MAX = 5000;
+constexpr i32 MAX_WORDS = MAIN_LINE_SIZE / 2;
+constexpr i32 INFO_SIZE = 4096;
+
+struct Words {
+  i32 count;
+  char* word[MAX_WORDS];
+  char text[MAIN_LINE_SIZE];
+};
+
+struct Settings {
+  bool debug;
+  bool own_book;
+  bool ponder;
+  i64 move_overhead;  // milliseconds
+};
+
+// What the searching go has been told meanwhile.
+struct GoState {
+  bool stop_seen;
+  bool ponderhit_seen;
+  u64 start_time;  // the go's own, also for a ponder search that became the engine's
+};
+
+Settings settings;
+GoState go_state;
+bool has_position = false;
+char position_line[MAIN_LINE_SIZE];  // the last position command that was accepted
+// A line taken while waiting for "stop" that belongs to the main loop.
+char held_line[MAIN_LINE_SIZE];
+bool has_held_line = false;
+
+// ---- words ----
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+void SplitWords(const char* line, Words* words) {
+  std::snprintf(words->text, sizeof words->text, "%s", line);
+  words->count = 0;
+  char* p = words->text;
+  while (*p != '\0' && words->count < MAX_WORDS) {
+    while (IsBlank(*p)) *p++ = '\0';
+    if (*p == '\0') break;
+    words->word[words->count++] = p;
+    while (*p != '\0' && !IsBlank(*p)) ++p;
+  }
+}
+
+bool IsWord(const Words& words, i32 i, const char* text) { return i < words.count && std::strcmp(words.word[i], text) == 0; }
+
+// Words from..to-1 joined by single blanks (how option names and FENs are compared).
+void JoinWords(const Words& words, i32 from, i32 to, char* out, size_t size) {
+  out[0] = '\0';
+  size_t used = 0;
+  for (i32 i = from; i < to; ++i) {
+    const int n = std::snprintf(out + used, size - used, i > from ? " %s" : "%s", words.word[i]);
+    if (n < 0 || static_cast<size_t>(n) >= size - used) return;
+    used += static_cast<size_t>(n);
+  }
+}
+
+// A whole decimal number within [low, high].
+bool ReadNumber(const char* text, i64 low, i64 high, i64* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || number < low || number > high) return false;
+  *value = number;
+  return true;
+}
+
+void SendInfoString(const char* text) {
+  char line[INFO_SIZE];
+  std::snprintf(line, sizeof line, "info string %s", text);
+  SendCommand(line);
+}
+
+void LogUnknownCommand(const char* line) {
+  char text[MAIN_LINE_SIZE + 32];
+  std::snprintf(text, sizeof text, "Error (unknown command): %s", line);
+  BlogError(text);
+}
+
+// ---- moves and positions ----
+
+const Move* LastMove() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
+
+bool HasLegalMoves() {
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllLegalMoves(list, &n, LastMove());
+  return n > 0;
+}
+
+// Long algebraic only: e2e4, e7e8q; castling is the king's move.
+bool IsUciMoveText(const char* text) {
+  const size_t length = std::strlen(text);
+  if (length != 4 && length != 5) return false;
+  for (i32 i = 0; i < 4; i += 2) {
+    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return false;
+  }
+  return length == 4 || std::strchr("qrbn", text[4]) != nullptr;
+}
+
+bool ReadUciMove(const char* text, Move* move) { return IsUciMoveText(text) && ParseMove(text, move); }
+
+void StartFromStartPosition() {
+  NewGameState();
+  NewPgnGameInfo();
+  NewRepresentation();
+  NewEvaluation();
+  NewBookState();
+  NewStateHistory();
+}
+
+// Each move is played as the game's history: the repetitions in it count in the search.
+bool PlayUciMove(const char* text, char* problem, size_t size) {
+  Move move;
+  if (IsGameHistoryFull()) {
+    std::snprintf(problem, size, "too many moves (at most %d plies)", MAX_GAME_PLIES);
+    return false;
+  }
+  if (!ReadUciMove(text, &move)) {
+    std::snprintf(problem, size, "illegal move %.16s", text);
+    return false;
+  }
+  MakeForceMove(&move);
+  SetNextBookMove(&move);
+  SaveIntoStateHistory(&state_history, &move, &game_state, &book_state);
+  return true;
+}
+
+bool SetUpPosition(const Words& words, char* problem, size_t size) {
+  i32 i = 2;
+  if (IsWord(words, 1, "startpos")) {
+    StartFromStartPosition();
+  } else if (IsWord(words, 1, "fen")) {
+    while (i < words.count && !IsWord(words, i, "moves")) ++i;
+    char fen[MAIN_LINE_SIZE];
+    JoinWords(words, 2, i, fen, sizeof fen);
+    StartFromStartPosition();
+    if (!SetBoardFen(fen)) {
+      std::snprintf(problem, size, "unreadable FEN %.200s", fen);
+      return false;
+    }
+  } else {
+    std::snprintf(problem, size, "startpos or fen expected");
+    return false;
+  }
+  if (i < words.count && !IsWord(words, i, "moves")) {
+    std::snprintf(problem, size, "moves expected, not %.32s", words.word[i]);
+    return false;
+  }
+  for (++i; i < words.count; ++i) {
+    if (!PlayUciMove(words.word[i], problem, size)) return false;
+  }
+  return true;
+}
+
+// Refused as a whole: the position before the command is set up again.
+void PositionCommand(const char* line) {
+  static Words words;
+  SplitWords(line, &words);
+  char problem[256];
+  if (SetUpPosition(words, problem, sizeof problem)) {
+    std::snprintf(position_line, sizeof position_line, "%s", line);
+    has_position = true;
+  } else {
+    char text[320];
+    std::snprintf(text, sizeof text, "position refused: %s", problem);
+    SendInfoString(text);
+    if (has_position) {
+      SplitWords(position_line, &words);
+      SetUpPosition(words, problem, sizeof problem);
+    }
+  }
+}
+
+// ---- options ----
+
+void SendOptions() {
+  char line[128];
+  std::snprintf(line, sizeof line, "option name Hash type spin default %d min %" PRId64 " max %" PRId64,
+                engine_state.hash_size, HASH_MIN, HASH_MAX);
+  SendCommand(line);
+  std::snprintf(line, sizeof line, "option name Ponder type check default %s", settings.ponder ? "true" : "false");
+  SendCommand(line);
+  std::snprintf(line, sizeof line, "option name OwnBook type check default %s", settings.own_book ? "true" : "false");
+  SendCommand(line);
+  SendCommand("option name Clear Hash type button");
+  std::snprintf(line, sizeof line, "option name Move Overhead type spin default %" PRId64 " min 0 max %" PRId64,
+                settings.move_overhead, MOVE_OVERHEAD_MAX);
+  SendCommand(line);
+}
+
+void UciCommand() {
+  char line[128];
+  std::snprintf(line, sizeof line, "id name %s %s", ENGINE_NAME, ENGINE_VERSION);
+  SendCommand(line);
+  SendCommand("id author the Olvenir developers");
+  SendOptions();
+  SendCommand("uciok");
+}
+
+bool ReadCheck(const char* value, bool* on) {
+  if (strcasecmp(value, "true") == 0) *on = true;
+  else if (strcasecmp(value, "false") == 0) *on = false;
+  else return false;
+  return true;
+}
+
+// The book of the working folder, loaded when it is asked for and there.
+void SwitchOwnBook(bool on) {
+  settings.own_book = on;
+  if (on && !engine_state.use_book) {
+    if (!FileExists(BOOK_FILE)) {
+      SendInfoString("OwnBook: no book file olvenir.bk in the working folder");
+      return;
+    }
+    InitializeBook(BOOK_FILE);
+    engine_state.use_book = 1;
+  } else if (!on && engine_state.use_book) {
+    FinalizeBook();
+    engine_state.use_book = 0;
+  }
+  // The book's place in the game follows from the next position command.
+  book_state.in_book = 0;
+}
+
+bool ApplyOption(const char* name, const char* value) {
+  i64 number = 0;
+  bool on = false;
+  if (strcasecmp(name, "Hash") == 0) {
+    if (!ReadNumber(value, HASH_MIN, HASH_MAX, &number)) return false;
+    engine_state.hash_size = static_cast<i32>(number);
+    InitializeHashTable(engine_state.hash_size);
+  } else if (strcasecmp(name, "Ponder") == 0) {
+    if (!ReadCheck(value, &settings.ponder)) return false;
+  } else if (strcasecmp(name, "OwnBook") == 0) {
+    if (!ReadCheck(value, &on)) return false;
+    SwitchOwnBook(on);
+  } else if (strcasecmp(name, "Clear Hash") == 0) {
+    NewHashTable();
+  } else if (strcasecmp(name, "Move Overhead") == 0) {
+    if (!ReadNumber(value, 0, MOVE_OVERHEAD_MAX, &number)) return false;
+    settings.move_overhead = number;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+constexpr const char* OPTION_NAMES[] = {"Hash", "Ponder", "OwnBook", "Clear Hash", "Move Overhead"};
+
+bool IsKnownOption(const char* name) {
+  for (const char* known : OPTION_NAMES)
+    if (strcasecmp(name, known) == 0) return true;
+  return false;
+}
+
+void SetOptionCommand(const char* line) {
+  static Words words;
+  SplitWords(line, &words);
+  i32 value_at = 2;
+  while (value_at < words.count && !IsWord(words, value_at, "value")) ++value_at;
+  char name[256];
+  char value[256];
+  JoinWords(words, 2, value_at, name, sizeof name);
+  JoinWords(words, value_at + 1, words.count, value, sizeof value);
+  char text[600];
+  if (!IsWord(words, 1, "name") || !IsKnownOption(name)) {
+    std::snprintf(text, sizeof text, "unknown option %s", name);
+    SendInfoString(text);
+  } else if (!ApplyOption(name, value)) {
+    std::snprintf(text, sizeof text, "option %s: value '%s' refused", name, value);
+    SendInfoString(text);
+  }
+}
+
+// ---- go ----
+
+u64 GoElapsed() {
+  const u64 now = CurrentTimeU64();
+  return now > go_state.start_time ? now - go_state.start_time : 0;
+}
+
+// " nodes N [nps N] time T": speed is told once there is a time to divide by.
+i32 WriteNodesAndTime(char* out, size_t size, u64 nodes, u64 elapsed) {
+  i32 used = std::snprintf(out, size, " nodes %" PRIu64, nodes);
+  if (elapsed > 0) used += std::snprintf(out + used, size - static_cast<size_t>(used), " nps %" PRIu64, nodes * 100 / elapsed);
+  used += std::snprintf(out + used, size - static_cast<size_t>(used), " time %" PRIu64, elapsed * 10);
+  return used;
+}
+
+// The search's total, just before its bestmove.
+void SendSearchTotal() {
+  char text[128];
+  const i32 used = std::snprintf(text, sizeof text, "info");
+  WriteNodesAndTime(text + used, sizeof text - static_cast<size_t>(used), search_info.nodes, GoElapsed());
+  SendCommand(text);
+}
+
+
+struct GoRequest {
+  i64 time[2];       // milliseconds, -1: not given
+  i64 increment[2];  // milliseconds
+  i64 moves_to_go;
+  i64 depth;         // plies, 0: no limit
+  i64 nodes;         // 0: no limit
+  i64 move_time;     // milliseconds, 0: none
+  bool infinite;
+  bool ponder;
+  i32 root_count;
+  Move root_moves[MAX_MOVES];
+};
+
+constexpr const char* GO_KEYWORDS[] = {"wtime",    "btime",    "winc",   "binc",       "movestogo", "depth",
+                                       "nodes",    "mate",     "movetime", "infinite", "ponder",    "searchmoves"};
+
+bool IsGoKeyword(const char* word) {
+  for (const char* key : GO_KEYWORDS)
+    if (std::strcmp(word, key) == 0) return true;
+  return false;
+}
+
+i64* GoNumberField(GoRequest* go, const char* key) {
+  if (std::strcmp(key, "wtime") == 0) return &go->time[WHITE];
+  if (std::strcmp(key, "btime") == 0) return &go->time[BLACK];
+  if (std::strcmp(key, "winc") == 0) return &go->increment[WHITE];
+  if (std::strcmp(key, "binc") == 0) return &go->increment[BLACK];
+  if (std::strcmp(key, "movestogo") == 0) return &go->moves_to_go;
+  if (std::strcmp(key, "depth") == 0) return &go->depth;
+  if (std::strcmp(key, "nodes") == 0) return &go->nodes;
+  if (std::strcmp(key, "movetime") == 0) return &go->move_time;
+  return nullptr;
+}
+
+// The legal moves among the words from i on, up to the next keyword; returns that keyword's index.
+i32 ReadSearchMoves(const Words& words, i32 i, GoRequest* go) {
+  for (; i < words.count && !IsGoKeyword(words.word[i]); ++i) {
+    Move move;
+    if (go->root_count < MAX_MOVES && ReadUciMove(words.word[i], &move)) {
+      go->root_moves[go->root_count++] = move;
+    } else {
+      char text[64];
+      std::snprintf(text, sizeof text, "searchmoves: illegal move %.16s ignored", words.word[i]);
+      SendInfoString(text);
+    }
+  }
+  return i;
+}
+
+void ReadGo(const Words& words, GoRequest* go) {
+  *go = GoRequest{};
+  go->time[WHITE] = go->time[BLACK] = -1;
+  for (i32 i = 1; i < words.count;) {
+    const char* key = words.word[i++];
+    if (std::strcmp(key, "infinite") == 0) {
+      go->infinite = true;
+    } else if (std::strcmp(key, "ponder") == 0) {
+      go->ponder = true;
+    } else if (std::strcmp(key, "searchmoves") == 0) {
+      i = ReadSearchMoves(words, i, go);
+    } else if (i64* field = GoNumberField(go, key); field != nullptr && i < words.count) {
+      // Clocks may run below zero on a late interface; other counts are never negative.
+      const bool is_clock = field == &go->time[WHITE] || field == &go->time[BLACK];
+      const i64 low = is_clock ? INT32_MIN : 0;
+      char text[96];
+      if (!ReadNumber(words.word[i], low, INT32_MAX, field)) {
+        std::snprintf(text, sizeof text, "go: %s %.16s ignored", key, words.word[i]);
+        SendInfoString(text);
+      }
+      ++i;
+    } else {
+      char text[96];
+      std::snprintf(text, sizeof text, "go: %.32s ignored", key);
+      SendInfoString(text);
+    }
+  }
+}
+
+bool IsBoundlessGo(const GoRequest& go) {
+  return go.infinite || (go.time[side_to_move] < 0 && go.depth == 0 && go.nodes == 0 && go.move_time == 0);
+}
+
+// Milliseconds to the engine's centiseconds, the overhead kept back; a clock below zero
+// leaves nothing.
+u64 ClockLeft(i64 milliseconds) {
+  const i64 left = milliseconds - settings.move_overhead;
+  return left > 0 ? static_cast<u64>(left / 10) : 0;
+}
+
+void SetUpSearch(const GoRequest& go) {
+  const i32 side = side_to_move;
+  game_state.time_left = go.time[side] >= 0 ? ClockLeft(go.time[side]) : UNLIMITED_TIME;
+  game_state.increment = go.increment[side] > 0 ? static_cast<u64>(go.increment[side] / 10) : 0;
+  game_state.moves_per_control = static_cast<i32>(go.moves_to_go);
+  game_state.move_time = go.move_time > 0 ? static_cast<u64>(go.move_time / 10 > 0 ? go.move_time / 10 : 1) : 0;
+  if (go.depth > 0) engine_state.depth_limit = static_cast<i32>(go.depth < 1000 ? 4 * go.depth : 4000);
+  search_limits.nodes = static_cast<u64>(go.nodes);
+  search_limits.root_count = go.root_count;
+  std::memcpy(search_limits.root_moves, go.root_moves, sizeof(Move) * static_cast<size_t>(go.root_count));
+  engine_state.pondering = go.ponder ? 1 : 0;
+  engine_state.analyze_mode = IsBoundlessGo(go) ? 1 : 0;
+  go_state = GoState{};
+  go_state.start_time = CurrentTimeU64();
+}
+
+void ClearSearch() {
+  engine_state.pondering = 0;
+  engine_state.analyze_mode = 0;
+  NewEngineState();
+  game_state.move_time = 0;
+  search_limits.nodes = 0;
+  search_limits.root_count = 0;
+}
+
+void SendBestMove(const Move* best, const Move* reply) {
+  char line[64];
+  if (best == nullptr || IsFakeMove(best)) {
+    SendCommand("bestmove 0000");
+    return;
+  }
+  i32 used = std::snprintf(line, sizeof line, "bestmove %s", WrittenMove(best));
+  if (reply != nullptr && !IsFakeMove(reply)) std::snprintf(line + used, sizeof line - used, " ponder %s", WrittenMove(reply));
+  SendCommand(line);
+}
+
+// The engine's book move, when the game is still in the book and a normal move is asked for.
+bool PlayBookMove(const GoRequest& go) {
+  if (!settings.own_book || go.infinite || go.ponder || go.root_count > 0) return false;
+  Move move;
+  if (!GetNextBookMove(&move)) return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "book move %s", WrittenMove(&move));
+  SendInfoString(text);
+  SendBestMove(&move, nullptr);
+  return true;
+}
+
+constexpr const char* UCI_COMMANDS[] = {"uci",      "debug",      "isready",  "setoption", "register", "ucinewgame",
+                                        "position", "go",         "stop",     "ponderhit", "quit"};
+
+bool IsUciCommandWord(const char* word) {
+  for (const char* command : UCI_COMMANDS)
+    if (std::strcmp(word, command) == 0) return true;
+  return false;
+}
+
+void FirstWord(const char* line, char* word, size_t size) {
+  while (IsBlank(*line)) ++line;
+  size_t n = 0;
+  while (line[n] != '\0' && !IsBlank(line[n]) && n + 1 < size) ++n;
+  std::memcpy(word, line, n);
+  word[n] = '\0';
+}
+
+void DebugCommand(const char* line) {
+  static Words words;
+  SplitWords(line, &words);
+  if (IsWord(words, 1, "on")) settings.debug = true;
+  if (IsWord(words, 1, "off")) settings.debug = false;
+}
+
+// After a search that may not end by itself: the bestmove waits for "stop" or "ponderhit".
+// Any other command of the protocol ends the wait as a "stop" would and is carried out after.
+void WaitForStop() {
+  static char line[MAIN_LINE_SIZE];
+  for (;;) {
+    ReceiveCommand(line, MAIN_LINE_SIZE);
+    char word[16];
+    FirstWord(line, word, sizeof word);
+    if (std::strcmp(word, "isready") == 0) {
+      SendCommand("readyok");
+    } else if (std::strcmp(word, "debug") == 0) {
+      DebugCommand(line);
+    } else if (std::strcmp(word, "stop") == 0 || std::strcmp(word, "ponderhit") == 0) {
+      return;
+    } else if (std::strcmp(word, "quit") == 0) {
+      QuitEngine();
+    } else if (IsUciCommandWord(word)) {
+      std::snprintf(held_line, sizeof held_line, "%s", line);
+      has_held_line = true;
+      return;
+    } else if (word[0] != '\0') {
+      LogUnknownCommand(line);
+    }
+  }
+}
+
+void SendDebugBudget() {
+  if (!settings.debug) return;
+  char text[128];
+  std::snprintf(text, sizeof text, "budget %" PRIu64 " ms, move time %" PRIu64 " ms, depth limit %d plies",
+                MoveTimeBudget(TimeBudget(game_state.time_left), game_state.move_time) * 10, game_state.move_time * 10,
+                engine_state.depth_limit / 4);
+  SendInfoString(text);
+}
+
+void GoCommand(const char* line) {
+  static Words words;
+  static GoRequest go;
+  SplitWords(line, &words);
+  ReadGo(words, &go);
+  if (!has_position || !HasLegalMoves()) {
+    if (!has_position) SendInfoString("go: no position");
+    SendCommand("bestmove 0000");
+  } else if (!PlayBookMove(go)) {
+    SetUpSearch(go);
+    SendDebugBudget();
+    Move best{};
+    Move reply{};
+    best.from = reply.from = -1;
+    FindBestMove(&best, &reply, LastMove());
+    SendSearchTotal();
+    ClearSearch();
+    if ((go.infinite || go.ponder) && !go_state.stop_seen && !go_state.ponderhit_seen) WaitForStop();
+    SendBestMove(&best, &reply);
+  }
+}
+
+// ---- the search's side ----
+
+PollAnswer JudgeUciLine(const char* line) {
+  char word[16];
+  FirstWord(line, word, sizeof word);
+  static char taken[SEARCH_LINE_SIZE];
+  const bool unbounded = engine_state.pondering || engine_state.analyze_mode;
+  if (std::strcmp(word, "quit") == 0) QuitEngine();
+  if (IsUciCommandWord(word) && std::strcmp(word, "isready") != 0 && std::strcmp(word, "debug") != 0 &&
+      std::strcmp(word, "stop") != 0 && std::strcmp(word, "ponderhit") != 0) {
+    // For the main loop; a search without an end of its own ends now, so that it is not hidden.
+    return unbounded ? PollAnswer::STOP_HELD : PollAnswer::HELD;
+  }
+  ReceiveCommand(taken, SEARCH_LINE_SIZE);
+  if (std::strcmp(word, "isready") == 0) {
+    SendCommand("readyok");
+  } else if (std::strcmp(word, "debug") == 0) {
+    DebugCommand(taken);
+  } else if (std::strcmp(word, "stop") == 0) {
+    go_state.stop_seen = true;
+    return PollAnswer::STOP_TAKEN;
+  } else if (std::strcmp(word, "ponderhit") == 0) {
+    go_state.ponderhit_seen = true;
+    if (engine_state.pondering) {
+      // The move was expected: the search goes on as the engine's own, on the clock given
+      // with "go ponder", counted from now.
+      engine_state.pondering = 0;
+      search_info.start_time = CurrentTimeU64();
+    }
+  } else if (word[0] != '\0') {
+    LogUnknownCommand(taken);
+  }
+  return PollAnswer::TAKEN;
+}
+
+// Moves until a mate: the side that captures the king at ply p (quarter plies) scores
+// 1000000 - p, and a mate in n moves captures at ply 8n (8n + 4 for the side being mated).
+i32 MateInMoves(i32 score) {
+  const i32 distance = (score > 0 ? KING_CAPTURE - score : KING_CAPTURE + score) / 8;
+  const i32 moves = distance > 0 ? distance : 1;
+  return score > 0 ? moves : -moves;
+}
+
+// The moves of a line that can be played one after the other, up to the end of the game:
+// below a mate the search's line goes on with the king's capture.
+i32 PlayableLength(const Line* line) {
+  GameState saved;
+  std::memcpy(&saved, &game_state, sizeof saved);
+  i32 played = 0;
+  while (played < line->count && IsPlayableMove(&line->moves[played])) {
+    MakeForceMove(&line->moves[played]);
+    if (IsEndOfGame(&line->moves[played++])) break;
+  }
+  for (i32 i = played - 1; i >= 0; --i) UnMakeMove(&line->moves[i]);
+  std::memcpy(&game_state, &saved, sizeof game_state);
+  return played;
+}
+
+void ReportUciBestLine(i32 plies, i32 score, const Line* line) {
+  static char text[INFO_SIZE];
+  const u64 elapsed = GoElapsed();
+  const u64 nodes = search_info.nodes;
+  char score_text[32];
+  if (IsMateEval(score)) {
+    std::snprintf(score_text, sizeof score_text, "mate %d", MateInMoves(score));
+  } else {
+    std::snprintf(score_text, sizeof score_text, "cp %d", score);
+  }
+  i32 used = std::snprintf(text, sizeof text, "info depth %d score %s", plies, score_text);
+  used += WriteNodesAndTime(text + used, sizeof text - static_cast<size_t>(used), nodes, elapsed);
+  used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " pv");
+  const i32 length = PlayableLength(line);
+  for (i32 i = 0; i < length && used + 8 < INFO_SIZE; ++i) {
+    used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " %s", WrittenMove(&line->moves[i]));
+  }
+  SendCommand(text);
+}
+
+constexpr SearchFrontEnd UCI_SEARCH = {JudgeUciLine, ReportUciBestLine};
+
+// ---- the loop ----
+
+void CarryOut(const char* line) {
+  char word[16];
+  FirstWord(line, word, sizeof word);
+  if (std::strcmp(word, "uci") == 0) {
+    UciCommand();
+  } else if (std::strcmp(word, "isready") == 0) {
+    SendCommand("readyok");
+  } else if (std::strcmp(word, "debug") == 0) {
+    DebugCommand(line);
+  } else if (std::strcmp(word, "setoption") == 0) {
+    SetOptionCommand(line);
+  } else if (std::strcmp(word, "ucinewgame") == 0) {
+    NewGame();
+    has_position = false;
+  } else if (std::strcmp(word, "position") == 0) {
+    PositionCommand(line);
+  } else if (std::strcmp(word, "go") == 0) {
+    GoCommand(line);
+  } else if (std::strcmp(word, "quit") == 0) {
+    QuitEngine();
+  } else if (std::strcmp(word, "register") != 0 && std::strcmp(word, "stop") != 0 &&
+             std::strcmp(word, "ponderhit") != 0 && word[0] != '\0') {
+    LogUnknownCommand(line);
+  }
+}
+
+void StartUci() {
+  settings = Settings{};
+  settings.own_book = !IsBookRefusedByOption();
+  settings.ponder = engine_state.ponder != 0;
+  settings.move_overhead = MOVE_OVERHEAD_DEFAULT;
+  engine_state.use_san = 0;
+  SetSearchFrontEnd(&UCI_SEARCH);
+  NewGame();
+}
+
+}  // namespace
+
+void RunUci() {
+  StartUci();
+  UciCommand();
+  static char line[MAIN_LINE_SIZE];
+  for (;;) {
+    if (has_held_line) {
+      std::memcpy(line, held_line, sizeof line);
+      has_held_line = false;
+    } else {
+      ReceiveCommand(line, MAIN_LINE_SIZE);
+    }
+    CarryOut(line);
+  }
+}

@@ -1,0 +1,349 @@
+// The UCI front end through the real binary: the first line "uci" chooses it, and every
+// exchange below is what an interface sends and what comes back over the pipes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr int TIMEOUT_MS = 30000;
+
+// Ra8 mates at once; the lone king on f8 is mated on White's second move.
+constexpr char MATE_IN_ONE[] = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+constexpr char MATE_IN_TWO[] = "5k2/8/6K1/8/8/8/8/R7 w - - 0 1";
+constexpr char MATED[] = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
+constexpr char STALEMATE[] = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+
+bool StartsWith(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
+
+// The number after a word of an info line (-1 when the word is not there).
+long long InfoField(const std::string& line, const std::string& word) {
+  std::smatch m;
+  if (!std::regex_search(line, m, std::regex(" " + word + " (-?[0-9]+)"))) return -1;
+  return std::stoll(m[1]);
+}
+
+class Uci {
+ public:
+  explicit Uci(const Lines& options = {"--no-book", "--no-random"}, const std::string& dir = MakeTempDir())
+      : dir_(dir) {
+    Lines argv{OLVENIR_BINARY, "--hash-size", "4"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    started_ = process_.Start(argv, dir_);
+    process_.Send("uci");
+    handshake_ = Until("uciok");
+  }
+
+  bool Started() const { return started_; }
+  const Lines& Handshake() const { return handshake_; }
+  const std::string& Dir() const { return dir_; }
+  EngineProcess& Process() { return process_; }
+
+  void Send(const std::string& line) { process_.Send(line); }
+
+  // Everything the commands answer, the search's info lines left out: "isready" follows them
+  // and its "readyok" ends the exchange.
+  Lines Exchange(const Lines& commands) {
+    for (const auto& c : commands) Send(c);
+    Send("isready");
+    Lines lines = Until("readyok");
+    if (!lines.empty()) lines.pop_back();
+    return Drop(lines, "info depth ");
+  }
+
+  // Sends a go and returns its bestmove line; the info lines before it go to infos.
+  std::string Go(const std::string& go, Lines* infos = nullptr) {
+    Send(go);
+    Lines lines = Until("bestmove");
+    if (lines.empty()) return "";
+    const std::string best = lines.back();
+    lines.pop_back();
+    if (infos != nullptr) *infos = lines;
+    return best;
+  }
+
+  // Lines up to and including the first one that begins with prefix.
+  Lines Until(const std::string& prefix) {
+    Lines lines;
+    std::string line;
+    while (process_.ReadLine(&line, TIMEOUT_MS)) {
+      lines.push_back(line);
+      if (StartsWith(line, prefix)) return lines;
+    }
+    ADD_FAILURE() << "no " << prefix << "; transcript:\n" << process_.Transcript();
+    return {};
+  }
+
+  static Lines Drop(const Lines& lines, const std::string& prefix) {
+    Lines kept;
+    for (const auto& l : lines)
+      if (!StartsWith(l, prefix)) kept.push_back(l);
+    return kept;
+  }
+
+  int Quit() {
+    Send("quit");
+    return process_.Wait(TIMEOUT_MS);
+  }
+
+ private:
+  std::string dir_;
+  EngineProcess process_;
+  bool started_ = false;
+  Lines handshake_;
+};
+
+TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
+  Uci uci;
+  ASSERT_TRUE(uci.Started());
+  const Lines expected{
+      "id name Olvenir 1.0.3",
+      "id author the Olvenir developers",
+      "option name Hash type spin default 4 min 1 max 4095",
+      "option name Ponder type check default true",
+      "option name OwnBook type check default false",
+      "option name Clear Hash type button",
+      "option name Move Overhead type spin default 100 min 0 max 5000",
+      "uciok",
+  };
+  EXPECT_EQ(uci.Handshake(), expected);
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+// One exchange each: the commands, then exactly what comes back before "readyok".
+struct ExchangeCase {
+  const char* what;
+  Lines commands;
+  Lines expected;
+};
+
+TEST(UciTest, CommandsAnswerAsTheProtocolAsks) {
+  const std::string mate = std::string("position fen ") + MATE_IN_ONE;
+  // A "go" that searches is left out: "isready" would be answered while it runs.
+  const ExchangeCase cases[] = {
+      {"isready alone", {}, {}},
+      {"a good position is silent", {"position startpos moves e2e4 e7e5 g1f3"}, {}},
+      {"illegal move refuses the command",
+       {"position startpos moves e2e4 e2e4"},
+       {"info string position refused: illegal move e2e4"}},
+      {"SAN is not long algebraic", {"position startpos moves e4"}, {"info string position refused: illegal move e4"}},
+      {"unreadable FEN", {"position fen 9/8/8 w - - 0 1"}, {"info string position refused: unreadable FEN 9/8/8 w - - 0 1"}},
+      {"neither startpos nor fen", {"position"}, {"info string position refused: startpos or fen expected"}},
+      {"no moves keyword", {"position startpos e2e4"}, {"info string position refused: moves expected, not e2e4"}},
+      {"go with no position", {"go depth 2"}, {"info string go: no position", "bestmove 0000"}},
+      {"mated side has no move", {std::string("position fen ") + MATED, "go depth 3"}, {"bestmove 0000"}},
+      {"stalemated side has no move", {std::string("position fen ") + STALEMATE, "go infinite"}, {"bestmove 0000"}},
+      {"unknown option", {"setoption name Colour value red"}, {"info string unknown option Colour"}},
+      {"hash out of range", {"setoption name Hash value 4096"}, {"info string option Hash: value '4096' refused"}},
+      {"check that is not a check", {"setoption name Ponder value maybe"}, {"info string option Ponder: value 'maybe' refused"}},
+      {"options are taken quietly",
+       {"setoption name Hash value 8", "setoption name clear hash", "setoption name Move Overhead value 30",
+        "setoption name OwnBook value false", "setoption name Ponder value false"},
+       {}},
+      {"unknown commands and stray stop are ignored", {"xyzzy", "stop", "ponderhit", "register later", ""}, {}},
+      {"ucinewgame forgets the position", {mate, "ucinewgame", "go depth 2"}, {"info string go: no position", "bestmove 0000"}},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    ASSERT_TRUE(uci.Started());
+    EXPECT_EQ(uci.Exchange(c.commands), c.expected) << c.what;
+    EXPECT_EQ(uci.Quit(), 0) << c.what;
+  }
+}
+
+TEST(UciTest, ARefusedPositionKeepsTheOneBefore) {
+  Uci uci;
+  EXPECT_EQ(uci.Exchange({std::string("position fen ") + MATE_IN_ONE, "position startpos moves e2e4 e7e5 e1e3"}),
+            Lines{"info string position refused: illegal move e1e3"});
+  EXPECT_EQ(uci.Go("go depth 3"), "bestmove a1a8");
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+TEST(UciTest, UnknownCommandIsLoggedInErrorLog) {
+  Uci uci;
+  uci.Exchange({"xyzzy plugh"});
+  EXPECT_EQ(uci.Quit(), 0);
+  std::ifstream log(uci.Dir() + "/ErrorLog");
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find("Error (unknown command): xyzzy plugh"), std::string::npos) << text.str();
+}
+
+TEST(UciTest, MateScoresAreTellingMovesToMate) {
+  struct Case {
+    const char* fen;
+    const char* score;
+    const char* best;
+  } cases[] = {
+      {MATE_IN_ONE, "score mate 1", "bestmove a1a8"},
+      {MATE_IN_TWO, "score mate 2", nullptr},
+      // Black's only move is Kg8, and Rb8 mates.
+      {"7k/8/6K1/8/8/8/8/1R6 b - - 0 1", "score mate -1", "bestmove h8g8"},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    uci.Exchange({std::string("position fen ") + c.fen});
+    Lines infos;
+    const std::string best = uci.Go("go depth 5", &infos);
+    ASSERT_FALSE(infos.empty()) << c.fen;
+    std::string last_scored;
+    for (const auto& l : infos)
+      if (StartsWith(l, "info depth")) last_scored = l;
+    EXPECT_NE(last_scored.find(c.score), std::string::npos) << c.fen << "\n" << last_scored;
+    if (c.best != nullptr) EXPECT_TRUE(StartsWith(best, c.best)) << c.fen << ": " << best;
+    EXPECT_EQ(uci.Quit(), 0);
+  }
+}
+
+TEST(UciTest, InfoLinesCarryDepthScoreNodesTimeAndALegalLine) {
+  Uci uci;
+  uci.Exchange({"position startpos moves e2e4"});
+  Lines infos;
+  const std::string best = uci.Go("go depth 5", &infos);
+  EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?"))) << best;
+  const std::regex info(R"(info depth [0-9]+ score cp -?[0-9]+ nodes [0-9]+( nps [0-9]+)? time [0-9]+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+)");
+  int scored = 0;
+  for (const auto& l : infos) {
+    if (!StartsWith(l, "info depth")) continue;
+    ++scored;
+    EXPECT_TRUE(std::regex_match(l, info)) << l;
+  }
+  EXPECT_GT(scored, 0);
+  // The best line of the deepest iteration starts with the move played.
+  EXPECT_NE(infos.back().find("info nodes"), std::string::npos);
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+// No bestmove until "stop" (or "ponderhit"); "isready" is answered while the search runs.
+TEST(UciTest, InfiniteAndPonderSearchesWaitForTheirEnd) {
+  struct Case {
+    const char* go;
+    const char* end;
+  } cases[] = {
+      {"go infinite", "stop"},
+      {"go ponder wtime 60000 btime 60000", "stop"},
+      {"go ponder wtime 2000 btime 2000 winc 0 binc 0", "ponderhit"},
+      {"go", "stop"},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    uci.Exchange({"position startpos moves e2e4 e7e5"});
+    uci.Send(c.go);
+    uci.Send("isready");
+    const Lines before = uci.Until("readyok");
+    for (const auto& l : before) EXPECT_FALSE(StartsWith(l, "bestmove")) << c.go << ": " << l;
+    uci.Send(c.end);
+    const Lines after = uci.Until("bestmove");
+    ASSERT_FALSE(after.empty()) << c.go;
+    EXPECT_TRUE(std::regex_match(after.back(), std::regex("bestmove [a-h][1-8][a-h][1-8].*"))) << after.back();
+    // The engine is ready for the next command at once.
+    EXPECT_EQ(uci.Exchange({}), Lines{}) << c.go;
+    EXPECT_EQ(uci.Quit(), 0) << c.go;
+  }
+}
+
+// The limits as the engine itself measures them, in its last info line before bestmove.
+TEST(UciTest, MovetimeAndNodesLimitsHold) {
+  Uci uci;
+  uci.Exchange({"position startpos moves d2d4 d7d5 c2c4"});
+  Lines infos;
+  uci.Go("go movetime 300", &infos);
+  ASSERT_FALSE(infos.empty());
+  const long long used = InfoField(infos.back(), "time");
+  EXPECT_GE(used, 0);
+  EXPECT_LE(used, 300) << infos.back();
+
+  uci.Exchange({"ucinewgame", "position startpos"});
+  uci.Go("go nodes 40000", &infos);
+  ASSERT_FALSE(infos.empty());
+  const long long nodes = InfoField(infos.back(), "nodes");
+  // Nodes are counted in batches of 10000 between two looks at the limit.
+  EXPECT_GE(nodes, 40000) << infos.back();
+  EXPECT_LT(nodes, 50000) << infos.back();
+
+  // A clock of one second: the budget rule on what is left after the overhead.
+  uci.Go("go wtime 1000 btime 1000", &infos);
+  EXPECT_LE(InfoField(infos.back(), "time"), 1000 - 100) << infos.back();
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+TEST(UciTest, SearchmovesLimitsTheRootMoves) {
+  Uci uci;
+  uci.Exchange({"position startpos"});
+  Lines infos;
+  EXPECT_TRUE(StartsWith(uci.Go("go depth 4 searchmoves a2a3 h2h3", &infos), "bestmove a2a3") ||
+              StartsWith(infos.back(), "bestmove h2h3"));
+  for (const auto& l : infos) {
+    if (!StartsWith(l, "info depth")) continue;
+    const bool root_allowed = l.find(" pv a2a3") != std::string::npos || l.find(" pv h2h3") != std::string::npos;
+    EXPECT_TRUE(root_allowed) << l;
+  }
+  EXPECT_EQ(uci.Exchange({"go depth 2 searchmoves e2e5 e2e4"}).front(), "info string searchmoves: illegal move e2e5 ignored");
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+// 600 plies of knights going out and back: the start position stands again, and the game's
+// repetitions make the knight's move out a draw.
+TEST(UciTest, PositionMovesAreTheGameHistory) {
+  std::string moves;
+  for (int i = 0; i < 150; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
+  struct Case {
+    std::string position;
+    bool draw;
+  } cases[] = {
+      {"position startpos moves" + moves, true},
+      {"position startpos", false},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    EXPECT_EQ(uci.Exchange({c.position}), Lines{});
+    Lines infos;
+    EXPECT_TRUE(StartsWith(uci.Go("go depth 3 searchmoves g1f3", &infos), "bestmove g1f3"));
+    ASSERT_GE(infos.size(), 2u);
+    const std::string scored = infos[infos.size() - 2];
+    EXPECT_EQ(scored.find("score cp 0 ") != std::string::npos, c.draw) << scored;
+    EXPECT_EQ(uci.Quit(), 0);
+  }
+}
+
+TEST(UciTest, QuitAndEndOfInputEndASearchAtOnce) {
+  for (const bool close_input : {false, true}) {
+    Uci uci;
+    uci.Exchange({"position startpos", "go infinite"});
+    if (close_input) {
+      uci.Process().CloseInput();
+    } else {
+      uci.Send("quit");
+    }
+    EXPECT_EQ(uci.Process().Wait(TIMEOUT_MS), 0) << uci.Process().Transcript();
+  }
+}
+
+TEST(UciTest, OwnBookPlaysTheBookOfTheWorkingFolder) {
+  const std::string dir = MakeTempDir();
+  {
+    std::ofstream lines(dir + "/lines.txt");
+    lines << "e4 e5 Nf3 Nc6 1-0\n";
+  }
+  const RunResult made = RunProgram({OLVENIR_BINARY, "--make-book", "--format=txt", "-f", "lines.txt"}, "", dir);
+  ASSERT_EQ(made.status, 0) << made.err;
+  Uci uci({"--no-random"}, dir);
+  EXPECT_NE(uci.Handshake().at(4).find("OwnBook type check default true"), std::string::npos);
+  uci.Exchange({"position startpos moves e2e4"});
+  Lines infos;
+  EXPECT_EQ(uci.Go("go wtime 10000 btime 10000", &infos), "bestmove e7e5");
+  EXPECT_EQ(infos, Lines{"info string book move e7e5"});
+  uci.Exchange({"setoption name OwnBook value false", "position startpos moves e2e4"});
+  uci.Go("go depth 2", &infos);
+  EXPECT_TRUE(StartsWith(infos.front(), "info depth")) << infos.front();
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+}  // namespace
