@@ -138,24 +138,68 @@ i32 KingTerms(i32 colour, i32 phase) {
   return score;
 }
 
-i32 PawnStructure(i32 colour) {
-  const i32 enemy = 1 - colour;
+constexpr u64 FILE_A = 0x0101010101010101ULL;
+constexpr u64 FILE_H = FILE_A << 7;
+
+constexpr u64 NorthFill(u64 b) {
+  b |= b << 8;
+  b |= b << 16;
+  return b | b << 32;
+}
+constexpr u64 SouthFill(u64 b) {
+  b |= b >> 8;
+  b |= b >> 16;
+  return b | b >> 32;
+}
+// The squares beside the set's squares on the same rank, one file to either side.
+constexpr u64 Sideways(u64 b) { return ((b << 1) & ~FILE_A) | ((b >> 1) & ~FILE_H); }
+
+template <i32 colour>
+constexpr u64 FrontFill(u64 b) {
+  return colour == WHITE ? NorthFill(b) : SouthFill(b);
+}
+template <i32 colour>
+constexpr u64 RearFill(u64 b) {
+  return colour == WHITE ? SouthFill(b) : NorthFill(b);
+}
+template <i32 colour>
+constexpr u64 StepForward(u64 b) {
+  return colour == WHITE ? b << 8 : b >> 8;
+}
+template <i32 colour>
+constexpr u64 StepBack(u64 b) {
+  return colour == WHITE ? b >> 8 : b << 8;
+}
+
+i32 Count(u64 b) { return PopCount(b); }
+
+// The pawn terms of every pawn at once: each per-pawn question of the rules (a pawn in front,
+// a neighbour behind or ahead, a second pawn on the file) is a set of squares computed from all
+// pawns together, so the count of pawns in each set gives the sum a loop over the pawns would.
+template <i32 colour>
+i32 PawnStructure() {
+  constexpr i32 enemy = 1 - colour;
   const u64 own = pieces_by_type[colour][PAWN];
   const u64 theirs = pieces_by_type[enemy][PAWN];
   const bool enemy_rook = pieces_by_type[enemy][ROOK] != 0;
-  i32 score = 0;
-  for (u64 pawns = own; pawns != 0; pawns &= pawns - 1) {
-    const i32 s = FirstBitNumber(pawns);
-    const bool open = (SQUARES_FRONT[colour][s] & theirs) == 0;
-    if ((PAWN_PASSED[colour][s] & theirs) == 0)
-      score += (ATTACKS_PAWN[enemy][s] & own) != 0 ? PASSED_PROTECTED : PASSED_FREE;
-    if ((PAWN_DOUBLED[s] & own) != 0) score -= DOUBLED;
-    if ((PAWN_ISOLATED[s] & own) == 0) {
-      score -= open && enemy_rook ? ISOLATED_OPEN : ISOLATED;
-    } else if ((PAWN_BACKWARD_B[colour][s] & own) == 0 && (PAWN_BACKWARD_F[colour][s] & own) != 0) {
-      score -= (EDGE_FILES >> s) & 1 ? BACKWARD_EDGE : BACKWARD;
-      if (open && enemy_rook) score -= BACKWARD_OPEN;
-    }
+  const u64 behind_enemy = RearFill<colour>(StepBack<colour>(theirs));  // an enemy pawn in front
+  const u64 open = own & ~behind_enemy;
+  const u64 passed = own & ~(behind_enemy | Sideways(behind_enemy));
+  const u64 guarded = passed & Sideways(StepForward<colour>(own));
+  const u64 doubled = own & (NorthFill(own << 8) | SouthFill(own >> 8));
+  const u64 isolated = own & ~Sideways(NorthFill(SouthFill(own)));
+  const u64 support_behind = Sideways(FrontFill<colour>(own));  // a neighbour level or behind
+  const u64 support_ahead = Sideways(RearFill<colour>(StepBack<colour>(own)));
+  const u64 backward = own & ~isolated & ~support_behind & support_ahead;
+
+  i32 score = PASSED_PROTECTED * Count(guarded) + PASSED_FREE * Count(passed & ~guarded);
+  score -= DOUBLED * Count(doubled);
+  score -= BACKWARD_EDGE * Count(backward & EDGE_FILES) + BACKWARD * Count(backward & ~EDGE_FILES);
+  if (enemy_rook) {
+    score -= ISOLATED_OPEN * Count(isolated & open) + ISOLATED * Count(isolated & ~open);
+    score -= BACKWARD_OPEN * Count(backward & open);
+  } else {
+    score -= ISOLATED * Count(isolated);
   }
   return score;
 }
@@ -170,7 +214,7 @@ i32 Evaluate() {
   const i32 phase = PhaseOf(pieces_on_board[WHITE] + pieces_on_board[BLACK]);
   score += KingTerms(WHITE, phase) - KingTerms(BLACK, phase);
   score += BishopPair(WHITE) - BishopPair(BLACK);
-  score += PawnStructure(WHITE) - PawnStructure(BLACK);
+  score += PawnStructure<WHITE>() - PawnStructure<BLACK>();
   return side_to_move == WHITE ? score : -score;
 }
 
