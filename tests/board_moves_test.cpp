@@ -157,6 +157,38 @@ TEST_F(MovesTest, LegalityPinsChecksAndCastling) {
   EXPECT_TRUE(Contains(Legal(), "e5e6"));
 }
 
+// The count must be what the generator gives in every position two plies down from boards with
+// pins, pinned en-passant takers, castling over attacked squares, promotions and checks.
+u64 CountMismatches(i32 depth, const Move* last_move) {
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllLegalMoves(list, &n, last_move);
+  u64 wrong = CountLegalMoves(last_move) != n;
+  if (depth == 0) return wrong;
+  for (i32 i = 0; i < n; ++i) {
+    MakeMove(&list[i]);
+    wrong += CountMismatches(depth - 1, &list[i]);
+    UnMakeMove(&list[i]);
+  }
+  return wrong;
+}
+
+TEST_F(MovesTest, CountedLegalMovesAreTheGeneratedOnes) {
+  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                          "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+                          "8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1", "4k3/5b2/8/3pP3/8/1K6/8/8 w - d6 0 1",
+                          "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", "3rr1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"}) {
+    ASSERT_TRUE(SetUpPosition(fen)) << fen;
+    EXPECT_EQ(CountMismatches(2, GameLastMove()), 0u) << fen;
+  }
+  const PositionCopy empty{};
+  RestorePosition(&empty);
+  EXPECT_EQ(CountLegalMoves(nullptr), 0);
+  ASSERT_TRUE(SetUpPosition());
+}
+
 // Before the first new game the board is empty: nothing to move, no king to take or expose.
 TEST_F(MovesTest, TheEmptyBoardHasNoMoves) {
   const PositionCopy empty{};

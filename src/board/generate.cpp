@@ -154,6 +154,105 @@ u64 PinLines(i32 king, i32 opp) {
   return lines;
 }
 
+template <i32 side>
+constexpr u64 StepForward(u64 b) {
+  return side == WHITE ? b << 8 : b >> 8;
+}
+constexpr u64 FILE_A = 0x0101010101010101ULL;
+constexpr u64 FILE_H = FILE_A << 7;
+constexpr u64 LAST_RANKS = 0xFF000000000000FFULL;
+
+// Moves of a pawn counted by destination sets: a step or a capture onto the last rank is four.
+inline i32 PawnMoveCount(u64 destinations) {
+  return PopCount(destinations & ~LAST_RANKS) + 4 * PopCount(destinations & LAST_RANKS);
+}
+
+template <i32 side>
+i32 CountPawnMoves(u64 pawns, u64 empty, u64 victims) {
+  constexpr i32 step = side == WHITE ? 8 : -8;
+  const u64 ahead = StepForward<side>(pawns);
+  const u64 single = ahead & empty;
+  i32 count = PawnMoveCount(single) + PawnMoveCount(((ahead & ~FILE_H) << 1) & victims) +
+              PawnMoveCount(((ahead & ~FILE_A) >> 1) & victims);
+  // The double step goes with the moved flag, as in the generator, not with the rank.
+  for (u64 set = StepForward<side>(single) & empty; set; set &= set - 1) {
+    const i32 to = FirstBitNumber(set);
+    count += !(position[to - 2 * step] & MOVED_FLAG) && (pawns & BIT_RANK[to - 2 * step]);
+  }
+  return count;
+}
+
+template <i32 side>
+Move* AddPawnMovesFrom(Move* out, i32 from, u64 empty, u64 victims) {
+  constexpr i32 step = side == WHITE ? 8 : -8;
+  const u8 piece = position[from];
+  for (u64 set = ATTACKS_PAWN[side][from] & victims; set; set &= set - 1) {
+    const i32 to = FirstBitNumber(set);
+    out = AddPawnMove(out, from, to, piece, position[to]);
+  }
+  if (!(empty & BIT_RANK[from + step])) return out;
+  out = AddPawnMove(out, from, from + step, piece, EMPTY);
+  if (!(piece & MOVED_FLAG) && position[from + 2 * step] == EMPTY) out = Add(out, from, from + 2 * step, piece, EMPTY, piece | MOVED_FLAG);
+  return out;
+}
+
+template <i32 type>
+u64 PieceAttacks(i32 from) {
+  if constexpr (type == KNIGHT) return ATTACKS_KNIGHT[from];
+  if constexpr (type == BISHOP) return BishopAttacks(from);
+  if constexpr (type == ROOK) return RookAttacks(from);
+  return BishopAttacks(from) | RookAttacks(from);
+}
+
+// Moves of the pieces of one type: counted by destinations for pieces off the king's lines,
+// written to *out for the legality test otherwise.
+template <i32 type>
+i32 CountPieceMoves(u64 pieces, u64 suspects, u64 destinations, Move** out) {
+  i32 count = 0;
+  for (u64 set = pieces; set; set &= set - 1) {
+    const i32 from = FirstBitNumber(set);
+    const u64 to = PieceAttacks<type>(from) & destinations;
+    if (!(suspects & BIT_RANK[from])) {
+      count += PopCount(to);
+    } else {
+      for (u64 t = to; t; t &= t - 1) {
+        const i32 square = FirstBitNumber(t);
+        *out = Add(*out, from, square, position[from], position[square], position[from] | MOVED_FLAG);
+      }
+    }
+  }
+  return count;
+}
+
+// The count of GenerateAllLegalMoves for a side that is not in check and cannot take the king:
+// the moves no pin can touch are counted from destination sets without being written, and
+// only the moves GenerateAllLegalMoves would test are built and tested.
+template <i32 side>
+i32 CountLegalMovesOutOfCheck(i32 king, const Move* last_move) {
+  constexpr i32 opp = side ^ 1;
+  const u64* own = pieces_by_type[side];
+  const u64 suspects = PinLines(king, opp) | BIT_RANK[king];
+  const u64 empty = ~(pieces_all_rank[WHITE] | pieces_all_rank[BLACK]);
+  const u64 victims = pieces_all_rank[opp];
+  const u64 destinations = empty | victims;
+  Move tested[MAX_MOVES];
+  Move* out = tested;
+  i32 count = CountPawnMoves<side>(own[PAWN] & ~suspects, empty, victims);
+  for (u64 set = own[PAWN] & suspects; set; set &= set - 1) out = AddPawnMovesFrom<side>(out, FirstBitNumber(set), empty, victims);
+  count += CountPieceMoves<KNIGHT>(own[KNIGHT], suspects, destinations, &out);
+  count += CountPieceMoves<BISHOP>(own[BISHOP], suspects, destinations, &out);
+  count += CountPieceMoves<ROOK>(own[ROOK], suspects, destinations, &out);
+  count += CountPieceMoves<QUEEN>(own[QUEEN], suspects, destinations, &out);
+  for (u64 set = ATTACKS_KING[king] & destinations; set; set &= set - 1) {
+    const i32 to = FirstBitNumber(set);
+    out = Add(out, king, to, position[king], position[to], position[king] | MOVED_FLAG);
+  }
+  out = AddCastles<side>(out);
+  if (last_move) out = AddEnPassant(out, last_move, side, own);
+  for (const Move* m = tested; m < out; ++m) count += IsLegalMove(m);
+  return count;
+}
+
 }  // namespace
 
 void GenerateCaptures(Move* list, i32* count, const Move* last_move) {
@@ -201,6 +300,21 @@ void GenerateAllLegalMoves(Move* list, i32* count, const Move* last_move) {
   *count = kept;
 }
 
+i32 CountLegalMoves(const Move* last_move) {
+  const i32 side = side_to_move, opp = side ^ 1;
+  const u64 kings = pieces_by_type[side][KING];
+  // In check every move is tested anyway, and a side that can take the king gets only those
+  // captures: both go the generator's way, as does a board without exactly one king.
+  if (kings == 0 || (kings & (kings - 1)) || IsSquareAttackedBy(FirstBitNumber(kings), opp) || HaveKingCaptures()) {
+    Move list[MAX_MOVES];
+    i32 n = 0;
+    GenerateAllLegalMoves(list, &n, last_move);
+    return n;
+  }
+  const i32 king = FirstBitNumber(kings);
+  return side == WHITE ? CountLegalMovesOutOfCheck<WHITE>(king, last_move) : CountLegalMovesOutOfCheck<BLACK>(king, last_move);
+}
+
 bool HaveKingCaptures() {
   const u64 king = pieces_by_type[side_to_move ^ 1][KING];
   return king && IsSquareAttackedBy(FirstBitNumber(king), side_to_move);
@@ -213,8 +327,8 @@ u64 Perft(i32 depth, const Move* last_move) {
   if (depth <= 0) return 1;
   Move list[MAX_MOVES];
   i32 n = 0;
+  if (depth == 1) return static_cast<u64>(CountLegalMoves(last_move));
   GenerateAllLegalMoves(list, &n, last_move);
-  if (depth == 1) return static_cast<u64>(n);
   u64 total = 0;
   for (i32 i = 0; i < n; ++i) {
     MakeMove(&list[i]);

@@ -36,6 +36,8 @@ void GenerateCaptures(Move* list, i32* count, const Move* last_move);
 void GenerateNonCaptures(Move* list, i32* count);
 void GenerateAllMoves(Move* list, i32* count, const Move* last_move);
 void GenerateAllLegalMoves(Move* list, i32* count, const Move* last_move);
+// The number of moves GenerateAllLegalMoves gives, most of them counted without being written.
+i32 CountLegalMoves(const Move* last_move);
 bool HaveKingCaptures();
 bool PreventedCastle(i32 square);
 
