@@ -2,6 +2,10 @@
 // snapshot of the whole position for "nothing changed" checks, and a loud failure that
 // libFuzzer records as a crash with the input that caused it.
 #pragma once
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +21,18 @@ inline void StartEngineOnce() { InitializeEngineForTests(); }
   std::fprintf(stderr, "fuzz check failed: %s %s\n", what, detail);
   std::fflush(stderr);
   std::abort();
+}
+
+// Puts the input into the file that the target reads, replacing what it held.
+inline void RewriteFuzzFile(const char* path, const uint8_t* data, size_t size) {
+  const int fd = open(path, O_WRONLY | O_TRUNC);
+  if (fd < 0) FuzzFailure("cannot rewrite", path);
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) FuzzFailure("cannot write", path);
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
 }
 
 #define FUZZ_CHECK(condition, detail)                  \
