@@ -14,8 +14,15 @@
 #include "support/engine_process.h"
 
 namespace {
+// The probe built with the engine, or the one that OLVENIR_TEST_PROBE names (a launcher of a
+// cross-built probe).
+std::string ChannelProbe() {
+  const char* named = std::getenv("OLVENIR_TEST_PROBE");
+  return named != nullptr && *named != '\0' ? named : CHANNEL_PROBE;
+}
+
 std::vector<std::string> Probe(const std::vector<std::string>& ops) {
-  std::vector<std::string> argv = {CHANNEL_PROBE};
+  std::vector<std::string> argv = {ChannelProbe()};
   argv.insert(argv.end(), ops.begin(), ops.end());
   return argv;
 }
@@ -86,8 +93,9 @@ TEST(ChannelTest, EndOfInputQuitsWithStatusZero) {
   RunResult r = RunProgram(Probe({"take", "take", "take"}), "last");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "take 1 1 4 last\n");
-  // A look at a closed, empty pipe quits as well instead of looking for ever.
-  r = RunProgram(Probe({"look", "look"}), "");
+  // Looks at a closed, empty pipe quit as well instead of looking for ever. (Where a reader
+  // thread answers the looks, the first may come before the thread has seen the end.)
+  r = RunProgram(Probe({"await"}), "");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
 }
@@ -95,7 +103,7 @@ TEST(ChannelTest, EndOfInputQuitsWithStatusZero) {
 TEST(ChannelTest, FileAndDevNullAlwaysCountAsWaiting) {
   const std::string dir = MakeTempDir();
   std::ofstream(dir + "/input") << "ping 7\n";
-  const std::string probe = CHANNEL_PROBE;
+  const std::string probe = ChannelProbe();
   RunResult r = RunProgram({"/bin/sh", "-c", "exec \"$0\" look look take look < \"$1\"", probe, dir + "/input"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "look 1 1 6 ping 7\nlook 1 1 6 ping 7\ntake 1 1 6 ping 7\n");
@@ -123,7 +131,8 @@ TEST(ChannelTest, ATerminalIsWaitingOnlyOnceItsLineIsComplete) {
     dup2(tty, 0);
     dup2(out[1], 1);
     close(out[0]);
-    execl(CHANNEL_PROBE, CHANNEL_PROBE, "look", "await", static_cast<char*>(nullptr));
+    const std::string probe = ChannelProbe();
+    execl(probe.c_str(), probe.c_str(), "look", "await", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);

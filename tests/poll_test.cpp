@@ -21,7 +21,7 @@ constexpr int TIMEOUT_MS = 30000;
 class PollTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(engine_.Start({OLVENIR_BINARY, "--no-book", "--no-random"}, MakeTempDir()));
+    ASSERT_TRUE(engine_.Start({EngineBinary(), "--no-book", "--no-random"}, MakeTempDir()));
     engine_.Send("xboard");
     engine_.Send("protover 2");
     ASSERT_NE(engine_.WaitFor("feature done=1", TIMEOUT_MS), "");

@@ -16,12 +16,7 @@ using Lines = std::vector<std::string>;
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const std::string& path) { return EngineTextFile(path); }
 
 // The last line of a log file (the newest entry).
 std::string LastLine(const std::string& path) {
@@ -45,7 +40,7 @@ bool IsCoordinateMove(const std::string& move) { return std::regex_match(move, s
 class Engine {
  public:
   explicit Engine(const Lines& options = {"--no-book"}, const std::string& dir = MakeTempDir()) : dir_(dir) {
-    Lines argv{OLVENIR_BINARY, "--hash-size", "4"};
+    Lines argv{EngineBinary(), "--hash-size", "4"};
     argv.insert(argv.end(), options.begin(), options.end());
     started_ = process_.Start(argv, dir_);
   }

@@ -1,6 +1,7 @@
 // Runs the real olvenir binary (or any program) as a child process with pipes on its standard
 // input and output, for tests that talk to it the way a chess interface does.
 #pragma once
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +15,34 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The engine that the transcript tests talk to: the native build, or the program that
+// OLVENIR_TEST_ENGINE names (a wrapper that runs a cross-built engine under an emulator).
+inline std::string EngineBinary() {
+  const char* named = std::getenv("OLVENIR_TEST_ENGINE");
+  return named != nullptr && *named != '\0' ? named : OLVENIR_BINARY;
+}
+
+// A Windows engine ends its lines with CR LF. With OLVENIR_TEST_CRLF=1 every line read must
+// end so, and reads as if it ended in a line feed alone; a bare line feed fails the test.
+inline bool ExpectCrLf() {
+  const char* crlf = std::getenv("OLVENIR_TEST_CRLF");
+  return crlf != nullptr && std::string(crlf) == "1";
+}
+
+// A text file that the engine wrote. A Windows engine writes its log files with CR LF line
+// ends; with OLVENIR_TEST_CRLF=1 they read as line feeds, as the engine's output does.
+inline std::string EngineTextFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  std::string text = bytes.str();
+  if (!ExpectCrLf()) return text;
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  return lines;
+}
 
 struct RunResult {
   int status = -1;  // exit status; -1 when it had to be killed
@@ -170,10 +199,27 @@ class EngineProcess {
       from_child_ = -1;
       return false;
     }
-    pending_.append(buf, static_cast<size_t>(n));
+    if (crlf_) {
+      AppendCrLfLines(buf, static_cast<size_t>(n));
+    } else {
+      pending_.append(buf, static_cast<size_t>(n));
+    }
     return true;
   }
 
+  // A carriage return is kept back until the byte after it shows whether it ends a line.
+  void AppendCrLfLines(const char* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      const char byte = bytes[i];
+      if (byte == '\n' && !after_cr_) ADD_FAILURE() << "line without CR LF after: " << pending_.substr(pending_.rfind('\n') + 1);
+      if (after_cr_ && byte != '\n') pending_ += '\r';
+      after_cr_ = byte == '\r';
+      if (!after_cr_) pending_ += byte;
+    }
+  }
+
+  const bool crlf_ = ExpectCrLf();
+  bool after_cr_ = false;
   pid_t pid_ = -1;
   int status_ = -1;
   int to_child_ = -1;
