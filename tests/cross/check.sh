@@ -53,14 +53,17 @@ check_transcripts() {
   local launcher_suffix=$1
   export OLVENIR_TEST_ENGINE=$CROSS/run-olvenir$launcher_suffix
   export OLVENIR_TEST_PROBE=$CROSS/run-channel_probe$launcher_suffix
-  local channel_filter=*
+  local protocol_filter=* channel_filter=*
   if [[ $TARGET == windows ]]; then
     export OLVENIR_TEST_CRLF=1
+    # A POSIX signal sent to a program under Wine ends it without reaching its C signal
+    # handlers; Windows itself has no such signals to send.
+    protocol_filter=-*TerminationSignal*
     # Wine's console on a host terminal queues no typed input for a program that is not
     # reading, so the console's readiness test cannot be tried here.
     channel_filter=-*Terminal*
   fi
-  "$HOST/tests/protocol_test" --gtest_brief=1
+  "$HOST/tests/protocol_test" --gtest_brief=1 --gtest_filter="$protocol_filter"
   "$HOST/tests/poll_test" --gtest_brief=1
   "$HOST/tests/channel_test" --gtest_brief=1 --gtest_filter="$channel_filter"
 }
