@@ -25,7 +25,7 @@ constexpr i32 LISTING_PLIES = 30;
 struct Listing {
   std::FILE* file;
   const PolyglotBook* book;
-  u8* listed;  // by the index of a key's first entry: that position's moves are being listed
+  u8* listed;  // by the index of a key's first entry: that position's moves are (being) listed
   i32 depth;
   Move line[LISTING_PLIES];
 };
