@@ -372,6 +372,17 @@ std::string SampleWithEveryResult() {
   return pgn;
 }
 
+// The weights come from the Result tag: a result token that says otherwise, or no tag at all
+// (a draw), changes nothing.
+std::string ResultsFromTheTags() {
+  std::string pgn;
+  for (int i = 0; i < 5; ++i) {
+    pgn += "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 0-1\n\n";
+    pgn += "[Event \"?\"]\n\n1. d4 d5 2. c4 1-0\n\n";
+  }
+  return pgn;
+}
+
 // Counts this high are halved, position by position.
 std::string ManyWonGames() {
   std::string pgn;
@@ -386,7 +397,8 @@ TEST(PolyglotBuildTest, WritesTheSameBytesAsPolyglotMakeBook) {
   WriteText(dir + "/sample.pgn", ReadText(BOOK_DATA + "openings.pgn"));
   WriteText(dir + "/results.pgn", SampleWithEveryResult());
   WriteText(dir + "/many.pgn", ManyWonGames());
-  for (const char* games : {"sample.pgn", "results.pgn", "many.pgn"}) {
+  WriteText(dir + "/tags.pgn", ResultsFromTheTags());
+  for (const char* games : {"sample.pgn", "results.pgn", "many.pgn", "tags.pgn"}) {
     const std::string theirs = std::string(games) + ".theirs.bin", ours = std::string(games) + ".ours.bin";
     RunProgram({PolyglotTool(), "make-book", "-pgn", games, "-bin", theirs, "-max-ply", "30", "-min-game", "5"}, "", dir);
     ASSERT_TRUE(FileExists((dir + "/" + theirs).c_str())) << "apt-get install polyglot";
