@@ -4,7 +4,8 @@
 #   bench       the bench's node totals equal the native build's (the same search)
 #   pipe        the transcript, polling and channel tests through a pipe from this machine
 #   win32-pipe  (windows) the same through a real Win32 pipe
-#   book        a book built here is byte for byte the native one, and lists the same
+#   book        a book built here (own format and Polyglot) is byte for byte the native one,
+#               and lists the same
 #   gamelog     (windows) a game session with CR LF input: CR LF output, the same logs as the
 #               native engine's, and pgn-extract reads the game file
 # usage: check.sh TARGET CHECK HOST_BUILD SOURCE_DIR
@@ -71,14 +72,16 @@ check_transcripts() {
 check_book() {
   cp "$SOURCE/tests/data/book/openings.pgn" "$SOURCE/tests/data/book/openings.txt" "$work/"
   cd "$work"
-  for format in pgn txt; do
-    "$HOST/olvenir" --make-book --format=$format -f openings.$format -o native-$format.bk >/dev/null
-    run olvenir --make-book --format=$format -f openings.$format -o cross-$format.bk >/dev/null
-    cmp native-$format.bk cross-$format.bk || fail "the $format book differs"
-    "$HOST/olvenir" --show-book -f native-$format.bk -o native-$format.txt >/dev/null
-    run olvenir --show-book -f native-$format.bk -o cross-$format.txt >/dev/null
-    text <cross-$format.txt | cmp native-$format.txt - || fail "the listings of the $format book differ"
-    echo "$format book: $(wc -c <cross-$format.bk) bytes, the same on $TARGET; listings the same"
+  # .bk is the own format, .bin a Polyglot book.
+  for book in pgn.bk txt.bk pgn.bin txt.bin; do
+    format=${book%%.*}
+    "$HOST/olvenir" --make-book --format=$format -f openings.$format -o native-$book >/dev/null
+    run olvenir --make-book --format=$format -f openings.$format -o cross-$book >/dev/null
+    cmp native-$book cross-$book || fail "the $book book differs"
+    "$HOST/olvenir" --show-book -f native-$book -o native-$book.txt >/dev/null
+    run olvenir --show-book -f native-$book -o cross-$book.txt >/dev/null
+    text <cross-$book.txt | cmp native-$book.txt - || fail "the listings of the $book book differ"
+    echo "$book book: $(wc -c <cross-$book) bytes, the same on $TARGET; listings the same"
   done
 }
 
