@@ -265,17 +265,38 @@ TEST(NotationTest, ReadsExactlyAsMatchingAgainstAllGeneratedMoves) {
   std::vector<std::string> fens = {START, PROMOTION, CASTLING_WHITE, CASTLING_BLACK, TWO_KNIGHTS, PINNED_KNIGHT,
                                    THREE_ROOKS, EN_PASSANT, "8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1",
                                    "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq - 0 1"};
+  fens.insert(fens.end(), {"2r1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "rnbqkbnr/ppp2ppp/8/3pp3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1"});
   for (const ReadCase& c : READ_CASES) fens.push_back(c.fen);
+  // A capture of every piece type on every square, whatever stands there.
+  std::vector<std::string> captures;
+  for (i32 square = 0; square < 64; ++square) {
+    const std::string target{static_cast<char>('a' + square % 8), static_cast<char>('1' + square / 8)};
+    for (const char* piece : {"P", "N", "B", "R", "Q", "K"}) captures.push_back(piece + ("x" + target));
+    for (const char file : {'a', 'd', 'h'}) captures.push_back(file + ("x" + target));
+  }
   for (const std::string& fen : fens) {
     SCOPED_TRACE(fen);
     ASSERT_TRUE(SetUpPosition(fen.c_str()));
     for (const ReadCase& c : READ_CASES) ExpectSameReading(c.text);
+    for (const std::string& text : captures) ExpectSameReading(text);
     Move list[MAX_MOVES];
     i32 n = 0;
     GenerateAllMoves(list, &n, LastMove());
     for (i32 i = 0; i < n; ++i)
       for (const std::string& text : TextsFor(list[i])) ExpectSameReading(text);
   }
+  // After a move that left its own king en prise, the generator lists only the king's capture.
+  ASSERT_TRUE(SetUpPosition("4k3/4r3/8/8/8/2n5/4B3/R3K3 w - - 0 1"));
+  Move list[MAX_MOVES];
+  i32 n = 0;
+  GenerateAllMoves(list, &n, nullptr);
+  const Move* exposing = std::find_if(list, list + n, [](const Move& m) { return m.from == 12 && m.to == 33; });
+  ASSERT_NE(exposing, list + n);
+  MakeForceMove(exposing);
+  for (const std::string& text : captures) ExpectSameReading(text);
+  Move move;
+  EXPECT_FALSE(ParseMove("Nxb5", &move));
+
   // Random games reach en passant, promotions, castling and crowded middle games.
   SeedRandom(12345);
   for (int game = 0; game < 12; ++game) {

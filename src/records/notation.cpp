@@ -48,8 +48,21 @@ bool ReadCoordinateMove(const char* text, MoveText* m) {
   return true;
 }
 
-Move GeneratedMove(i32 from, i32 to, u8 piece, u8 new_piece) {
-  return Move{from, to, piece, EMPTY, new_piece, 0, 0, {0, 0, 0}, 0, 0, 0, 0};
+Move GeneratedMove(i32 from, i32 to, u8 piece, u8 captured, u8 new_piece) {
+  return Move{from, to, piece, captured, new_piece, 0, 0, {0, 0, 0}, 0, 0, 0, 0};
+}
+
+// A pawn's move as the generator makes it: on the last rank the promotions, queen first.
+i32 PawnMoves(i32 from, i32 to, u8 piece, u8 captured, Move* list) {
+  if (RankOf(to) != 0 && RankOf(to) != 7) {
+    list[0] = GeneratedMove(from, to, piece, captured, piece | MOVED_FLAG);
+    return 1;
+  }
+  constexpr u8 PROMOTIONS[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+  for (i32 i = 0; i < 4; ++i) {
+    list[i] = GeneratedMove(from, to, piece, captured, static_cast<u8>((piece & COLOR_MASK) | MOVED_FLAG | PROMOTIONS[i]));
+  }
+  return 4;
 }
 
 // The quiet moves of the side's pawn on from, as the generator makes them and in its order:
@@ -60,17 +73,10 @@ i32 QuietPawnMovesFrom(i32 from, Move* list) {
   const i32 to = from + step;
   if (!IsSquare(to) || position[to] != EMPTY) return 0;  // a blocked single step forbids the double step too
   const u8 piece = position[from];
-  const u8 moved = piece | MOVED_FLAG;
-  i32 count = 0;
-  if (RankOf(to) == 0 || RankOf(to) == 7) {
-    constexpr u8 PROMOTIONS[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
-    for (const u8 type : PROMOTIONS) {
-      list[count++] = GeneratedMove(from, to, piece, static_cast<u8>((piece & COLOR_MASK) | MOVED_FLAG | type));
-    }
-    return count;
+  i32 count = PawnMoves(from, to, piece, EMPTY, list);
+  if (count == 1 && !(piece & MOVED_FLAG) && position[to + step] == EMPTY) {
+    list[count++] = GeneratedMove(from, to + step, piece, EMPTY, piece | MOVED_FLAG);
   }
-  list[count++] = GeneratedMove(from, to, piece, moved);
-  if (!(piece & MOVED_FLAG) && position[to + step] == EMPTY) list[count++] = GeneratedMove(from, to + step, piece, moved);
   return count;
 }
 
@@ -89,9 +95,49 @@ i32 QuietPieceMovesTo(i32 piece, i32 to, Move* list) {
   for (u64 from = reach & pieces_by_type[side_to_move][piece]; from; from &= from - 1) {
     const i32 square = FirstBitNumber(from);
     const u8 moving = position[square];
-    list[count++] = GeneratedMove(square, to, moving, static_cast<u8>(moving | MOVED_FLAG));
+    list[count++] = GeneratedMove(square, to, moving, EMPTY, moving | MOVED_FLAG);
   }
   return count;
+}
+
+// While the side to move can take a king, the generator lists no other capture.
+bool CanTakeKing() {
+  for (u64 kings = pieces_by_type[side_to_move ^ 1][KING]; kings; kings &= kings - 1) {
+    if (IsSquareAttackedBy(FirstBitNumber(kings), side_to_move)) return true;
+  }
+  return false;
+}
+
+// The captures of a piece type on the target, made as the generator makes them and in its
+// order: the pieces by ascending square, a pawn's promotions queen first, one king at most.
+// False where only the generator knows the answer: en passant (an empty target) and a
+// position in which a king can be taken.
+bool CapturesOn(i32 piece, i32 to, Move* list, i32* count) {
+  *count = 0;
+  const i32 side = side_to_move, opp = side ^ 1;
+  if (!(pieces_all_rank[opp] & BIT_RANK[to])) return (pieces_all_rank[side] & BIT_RANK[to]) != 0;
+  if (CanTakeKing()) return false;
+  const u64* own = pieces_by_type[side];
+  u64 from = 0;
+  if (piece == PAWN) from = ATTACKS_PAWN[opp][to] & own[PAWN];
+  if (piece == KNIGHT) from = ATTACKS_KNIGHT[to] & own[KNIGHT];
+  if (piece == BISHOP || piece == QUEEN) from |= BishopAttacks(to) & own[piece];
+  if (piece == ROOK || piece == QUEEN) from |= RookAttacks(to) & own[piece];
+  if (piece == KING) {
+    const u64 kings = ATTACKS_KING[to] & own[KING];
+    from = kings & (0 - kings);
+  }
+  const u8 victim = position[to];
+  for (; from; from &= from - 1) {
+    const i32 square = FirstBitNumber(from);
+    const u8 moving = position[square];
+    if (piece == PAWN) {
+      *count += PawnMoves(square, to, moving, victim, list + *count);
+    } else {
+      list[(*count)++] = GeneratedMove(square, to, moving, victim, moving | MOVED_FLAG);
+    }
+  }
+  return true;
 }
 
 // The first generated move of the piece to the target that fits the given part of the origin
@@ -100,7 +146,7 @@ bool FindPieceCandidate(i32 piece, i32 to, bool capture, i32 origin_file, i32 or
   Move list[MAX_MOVES];
   i32 count = 0;
   if (capture) {
-    GenerateCaptures(list, &count, GameLastMove());
+    if (!CapturesOn(piece, to, list, &count)) GenerateCaptures(list, &count, GameLastMove());
   } else if (piece == KNIGHT || piece == BISHOP || piece == ROOK || piece == QUEEN) {
     count = QuietPieceMovesTo(piece, to, list);
   } else {
@@ -206,7 +252,7 @@ bool FindMatchingMove(const MoveText* m, Move* move) {
   Move list[MAX_MOVES];
   i32 count = 0;
   if (capture) {
-    GenerateCaptures(list, &count, GameLastMove());
+    if (!CapturesOn(TypeOf(position[m->from]), m->to, list, &count)) GenerateCaptures(list, &count, GameLastMove());
   } else if (TypeOf(position[m->from]) == PAWN) {
     count = QuietPawnMovesFrom(m->from, list);
   } else {
