@@ -26,11 +26,10 @@ void NewGame() {
 }
 
 bool SwitchBook(bool on) {
-  constexpr char BOOK_FILE[] = "olvenir.bk";
   if (on == (engine_state.use_book != 0)) return true;
-  if (on && !FileExists(BOOK_FILE)) return false;
+  if (on && !FileExists(BookFilePath())) return false;
   if (on) {
-    InitializeBook(BOOK_FILE);
+    InitializeBook(BookFilePath());
   } else {
     FinalizeBook();
   }

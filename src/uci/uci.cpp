@@ -18,7 +18,6 @@
 #include "game/game.h"
 #include "io/channel.h"
 #include "records/blog.h"
-#include "records/enforce.h"
 #include "records/notation.h"
 #include "records/portable.h"
 #include "records/setboard.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-constexpr char BOOK_FILE[] = "olvenir.bk";
 constexpr i64 HASH_MIN = 1;
 constexpr i64 HASH_MAX = 4095;  // the tables count their bytes in 32 bits
 // Kept back from every clock: the interface's own delay in passing the move on, and a
@@ -246,22 +244,13 @@ bool ReadCheck(const char* value, bool* on) {
   return true;
 }
 
-// The book of the working folder, loaded when it is asked for and there.
+// The book file is read when the book is asked for, and freed when it is refused.
 void SwitchOwnBook(bool on) {
   settings.own_book = on;
-  if (on && !engine_state.use_book) {
-    if (!FileExists(BOOK_FILE)) {
-      SendInfoString("OwnBook: no book file olvenir.bk in the working folder");
-      return;
-    }
-    InitializeBook(BOOK_FILE);
-    engine_state.use_book = 1;
-  } else if (!on && engine_state.use_book) {
-    FinalizeBook();
-    engine_state.use_book = 0;
-  }
-  // The book's place in the game follows from the next position command.
-  book_state.in_book = 0;
+  if (SwitchBook(on)) return;
+  char text[600];
+  std::snprintf(text, sizeof text, "OwnBook: no book file %.500s", BookFilePath());
+  SendInfoString(text);
 }
 
 bool ApplyOption(const char* name, const char* value) {

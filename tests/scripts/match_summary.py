@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Judges an XBoard match of Olvenir (XBoard's first engine) from XBoard's debug logs.
 
-usage: match_summary.py --games N --pgn PGN --exits EXITS [--ponder-run K]... DEBUG_LOG...
+usage: match_summary.py --games N --pgn PGN --exits EXITS [--ponder-run K]... [--uci-out LOG] DEBUG_LOG...
 
 Each debug log is one XBoard run of N games. A game starts at the line
 "New game (n): FIRST-SECOND (w|b)" and its verdict is the first "GE(code, comment, n)"
@@ -11,6 +11,9 @@ ends by forfeit, time, illegal move, false claim or a dead engine, Olvenir sends
 that is no protocol line or an error line, a ponder run shows no pondering (or another
 run does), the PGN lacks a game or a result, or the engine did not exit with status 0
 after every run.
+With --uci-out, Olvenir ran in UCI mode behind polyglot: XBoard's first engine is polyglot
+(its banner and its thinking lines are protocol lines then), and every line of LOG, what
+Olvenir itself answered, must be a UCI answer.
 Prints one line per game and a last line starting with MATCH.
 """
 import argparse
@@ -26,10 +29,15 @@ BAD_ENDING = re.compile(r'forfeit|illegal|invalid|false|on time|error|crash|exit
                         re.IGNORECASE)
 THINKING = re.compile(r'^[ 0-9]?[0-9] *-?[0-9]+ +[0-9]+ +[0-9]+ {3}')
 PROTOCOL = re.compile(r'^(feature |move |pong |1-0 \{|0-1 \{|1/2-1/2 \{|resign$|offer draw$|Hint: |$)')
+# polyglot's own: its banner, and its thinking lines (ply, score, centiseconds, nodes, ...).
+POLYGLOT = re.compile(r'^(PolyGlot .* by .*|\d+ [+-]?\d+ \d+ \d+ .*)$')
+POLYGLOT_THINKING = re.compile(r'^\d+ [+-]?\d+ \d+ \d+ ')
+UCI_ANSWER = re.compile(r'^(id (name|author) .+|option name .+|uciok|readyok|info .+|bestmove [a-h1-8qrbn0]{4,5}( ponder [a-h1-8qrbn]{4,5})?)$')
 
 
-def read_games(path, problems):
-    """The games of one debug log, with what Olvenir sent during them."""
+def read_games(path, problems, uci=False):
+    """The games of one debug log, with what Olvenir (or polyglot for it) sent during them."""
+    thinking = POLYGLOT_THINKING if uci else THINKING
     games, game = [], None
     pondered, after_move = 0, False
     try:
@@ -61,10 +69,10 @@ def read_games(path, problems):
         text = m.group(1)
         if text.startswith('move '):
             after_move = True
-        elif THINKING.match(text):
+        elif thinking.match(text):
             if after_move:
                 pondered += 1
-        elif not PROTOCOL.match(text):
+        elif not PROTOCOL.match(text) and not (uci and POLYGLOT.match(text)):
             problems.append('%s: Olvenir sent %r' % (path, text))
     return games, pondered
 
@@ -83,13 +91,23 @@ def main():
     parser.add_argument('--pgn', required=True)
     parser.add_argument('--exits', required=True)
     parser.add_argument('--ponder-run', type=int, action='append', default=[])
+    parser.add_argument('--uci-out')
     parser.add_argument('logs', nargs='+')
     args = parser.parse_args()
 
     problems = []
+    if args.uci_out:
+        try:
+            answers = open(args.uci_out, errors='replace').read().splitlines()
+        except FileNotFoundError:
+            answers = []
+            problems.append('%s: no UCI log' % args.uci_out)
+        for line in answers:
+            if not UCI_ANSWER.match(line):
+                problems.append('Olvenir answered %r' % line)
     wins = losses = draws = total = 0
     for run, path in enumerate(args.logs, start=1):
-        games, pondered = read_games(path, problems)
+        games, pondered = read_games(path, problems, uci=bool(args.uci_out))
         if len(games) != args.games:
             problems.append('run %d: %d of %d games played' % (run, len(games), args.games))
         if run in args.ponder_run and pondered == 0:

@@ -3,6 +3,7 @@
 # control with an increment, both colours, first without and then with pondering. Fails on an
 # illegal move, a loss on time, a crash or hang, a stray output line, or a game without a
 # proper result. XBoard's PGN, debug logs and the engine's own logs stay in BUILD/xboard-match.
+# With MATCH_UCI=1 (uci_match.sh) the engine plays in UCI mode behind polyglot instead.
 #
 # usage: xboard_match.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -10,17 +11,20 @@ BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 export PATH="$PATH:/usr/games"
 ENGINE=$BUILD/olvenir
+UCI=${MATCH_UCI:-0}
+NAME=xboard_match
 OUT=$BUILD/xboard-match
+[ "$UCI" = 1 ] && NAME=uci_match OUT=$BUILD/uci-match
 GAMES_PER_RUN=2
 TC=(-tc 0:10 -inc 0.2)
 RUN_LIMIT=240    # seconds for one XBoard run of two games
 STALL_LIMIT=60   # seconds without a new line in XBoard's debug log
 
-fail() { echo "xboard_match: $*" >&2; exit 1; }
+fail() { echo "$NAME: $*" >&2; exit 1; }
 
 [ -x "$ENGINE" ] || fail "engine not built: $ENGINE"
-for tool in xboard xvfb-run xauth fairymax setarch setsid python3; do
-  command -v "$tool" >/dev/null || fail "'$tool' not found (apt-get install xboard xvfb xauth fairymax)"
+for tool in xboard xvfb-run xauth fairymax setarch setsid python3 $([ "$UCI" = 1 ] && echo polyglot); do
+  command -v "$tool" >/dev/null || fail "'$tool' not found (apt-get install xboard xvfb xauth fairymax polyglot)"
 done
 
 rm -rf "$OUT"
@@ -37,13 +41,26 @@ EOF
 (cd "$OUT/engine" && "$ENGINE" --make-book --format=txt -f openings.txt) || fail "book building failed"
 [ -s "$OUT/engine/olvenir.bk" ] || fail "no book written"
 
-# XBoard does not notice when an engine dies; this wrapper records how the engine ended.
+# XBoard does not notice when an engine dies; this wrapper records how the engine ended. In
+# UCI mode it also keeps what polyglot sent the engine and what the engine answered.
 EXITS=$OUT/engine-exits.log
-cat > "$OUT/olvenir-guarded" <<EOF
+if [ "$UCI" = 1 ]; then
+  cat > "$OUT/olvenir-guarded" <<EOF
+#!/bin/bash
+tee -a "$OUT/uci-in.log" | "$ENGINE" --hash-size 16 2>>"$OUT/engine-stderr.log" | tee -a "$OUT/uci-out.log"
+echo "\${PIPESTATUS[1]}" >> "$EXITS"
+EOF
+  UCI_ARGS=(-fUCI)
+  SUMMARY_ARGS=(--uci-out "$OUT/uci-out.log")
+else
+  cat > "$OUT/olvenir-guarded" <<EOF
 #!/bin/bash
 "$ENGINE" --hash-size 16 2>>"$OUT/engine-stderr.log"
 echo "\$?" >> "$EXITS"
 EOF
+  UCI_ARGS=()
+  SUMMARY_ARGS=()
+fi
 chmod +x "$OUT/olvenir-guarded"
 : > "$EXITS"
 
@@ -76,7 +93,7 @@ run_match() {
     display=$(free_display $((run * 3 + attempt)))
     (cd "$OUT" && HOME="$OUT/home" exec setsid xvfb-run -n "$display" -s "-screen 0 800x600x24" \
       xboard -noGUI -xexit -saveSettingsOnExit false -soundProgram "" \
-        -fcp "$OUT/olvenir-guarded" -fd "$OUT/engine" -fn Olvenir \
+        -fcp "$OUT/olvenir-guarded" -fd "$OUT/engine" -fn Olvenir "${UCI_ARGS[@]}" \
         -scp "setarch -R fairymax" -sd "$OUT/peer" -sn Fairy-Max \
         -firstProtocolVersion 2 -secondProtocolVersion 2 \
         -mg "$GAMES_PER_RUN" "${TC[@]}" -autoflag "$ponder" -matchPause 500 \
@@ -94,7 +111,7 @@ run_match() {
       if [ $((now - start)) -ge $RUN_LIMIT ]; then reason="run took more than ${RUN_LIMIT}s"; break; fi
     done
     if [ -n "$reason" ]; then
-      echo "xboard_match: run $run: $reason; stopping XBoard" | tee -a "$xlog" >&2
+      echo "$NAME: run $run: $reason; stopping XBoard" | tee -a "$xlog" >&2
       stop_xboard
       return 1
     fi
@@ -111,8 +128,9 @@ run_match 1 -xponder || status=1
 run_match 2 -ponder || status=1
 
 python3 "$SOURCE/tests/scripts/match_summary.py" --games "$GAMES_PER_RUN" --pgn "$OUT/games.pgn" \
-  --exits "$EXITS" --ponder-run 2 "$OUT/debug-run1.log" "$OUT/debug-run2.log" | tee "$OUT/summary.txt"
+  --exits "$EXITS" --ponder-run 2 "${SUMMARY_ARGS[@]}" "$OUT/debug-run1.log" "$OUT/debug-run2.log" \
+  | tee "$OUT/summary.txt"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-[ -s "$OUT/engine-stderr.log" ] && { echo "xboard_match: the engine wrote to standard error:" >&2; head -20 "$OUT/engine-stderr.log" >&2; status=1; }
-echo "xboard_match: output in $OUT"
+[ -s "$OUT/engine-stderr.log" ] && { echo "$NAME: the engine wrote to standard error:" >&2; head -20 "$OUT/engine-stderr.log" >&2; status=1; }
+echo "$NAME: output in $OUT"
 exit $status
