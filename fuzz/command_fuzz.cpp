@@ -132,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (;;) {
       ReceiveCommand(line, MAIN_LINE_SIZE);
       if (std::strcmp(line, "quit") == 0) break;
+      // Tables of up to 4095 megabytes would take the fuzzer's memory: they stay at 1.
+      if (std::strncmp(line, "memory", 6) == 0) continue;
       // "new" and "sd" set the depth again, so the cap goes on before every command.
       engine_state.depth_limit = DEPTH_CAP;
       ParseCommand(line);

@@ -73,7 +73,6 @@ const char* RestAfterWord(const char* line, const char* word) {
 // Until the first "new" the board is empty: there is no king to move, no move to take back
 // and no game to record. An interface may empty it again with "setboard".
 bool IsGameOnBoard() { return pieces_by_type[WHITE][KING] != 0 && pieces_by_type[BLACK][KING] != 0; }
-bool game_begun = false;  // a "new" has come
 
 void SetTag(const char* name, const char* value) {
   char bounded[TAG_VALUE_SIZE];
@@ -90,7 +89,7 @@ struct EngineOption {
 
 bool SwitchBookOption(bool on) {
   if (SwitchBook(on)) return true;
-  ReportError("file does not exist", "olvenir.bk");
+  ReportError("file does not exist", BookFilePath());
   return false;
 }
 
@@ -141,7 +140,6 @@ bool FeatureCommand(const char* line) {
 }
 
 bool NewCommand(const char*) {
-  game_begun = true;
   engine_state.force_mode = 0;
   NewGame();
   if (engine_state.analyze_mode) AnalyzePosition();
@@ -495,9 +493,9 @@ bool HasWhatItNeeds(const Command& command) {
     case Needs::kNothing:
       return true;
     case Needs::kNewGame:
-      return game_begun;
+      return engine_state.game_begun;
     case Needs::kBoard:
-      return game_begun && IsGameOnBoard();
+      return engine_state.game_begun && IsGameOnBoard();
   }
   return false;
 }

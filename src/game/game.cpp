@@ -26,6 +26,7 @@ void InitializeEngineState() {
 void NewEngineState() {
   engine_state.depth_limit = 200;
   engine_state.pondering = 0;
+  engine_state.game_begun = 1;
 }
 
 // last_move, the rest of expected_reply and expected_reply_text keep stale contents: nothing

@@ -20,6 +20,7 @@ struct EngineState {
   u8 may_resign;
   u8 verbose;
   i32 hash_size;  // megabytes
+  u8 game_begun;  // a new game has been set up since start-up (its board may be empty again)
 };
 
 struct GameState {
