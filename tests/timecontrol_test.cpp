@@ -18,20 +18,23 @@ TEST(TimeControlTest, BudgetIsATenthFromAMinuteOnAndAFifteenthBelow) {
   for (const Case& c : cases) EXPECT_EQ(TimeBudget(c.time_left), c.budget) << "time_left " << c.time_left;
 }
 
-TEST(TimeControlTest, TimePerMoveCapsTheBudgetWithAMargin) {
+TEST(TimeControlTest, TimePerMoveIsTheBudgetLessAMarginUnlessTheClockLeavesLess) {
   struct Case {
-    u64 clock_budget, move_time, budget;
+    u64 time_left, move_time, budget;
   };
+  constexpr u64 LONG_CLOCK = 1000000000000ULL;
   const Case cases[] = {
-      {100000, 0, 100000},  // no time per move: the clock alone
-      {100000, 100, 90},    // a tenth kept back
-      {100000, 3000, 2950}, // at most half a second
-      {100000, 20, 15},     // at least 5 centiseconds
-      {100000, 4, 2},       // too short for the margin: half of it
-      {20, 3000, 20},       // the clock leaves less
+      {60000, 0, 6000},         // no time per move: the clock's share
+      {LONG_CLOCK, 100, 90},    // a tenth kept back
+      {LONG_CLOCK, 3000, 2950}, // at most half a second
+      {LONG_CLOCK, 20, 15},     // at least 5 centiseconds
+      {LONG_CLOCK, 4, 2},       // too short for the margin: half of it
+      {100, 100, 90},           // the clock of an interface in this mode: the time per move
+      {300, 60000, 270},        // the clock leaves less
+      {Negative(-150), 100, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MoveTimeBudget(c.clock_budget, c.move_time), c.budget) << c.clock_budget << " " << c.move_time;
+    EXPECT_EQ(SearchBudget(c.time_left, c.move_time), c.budget) << c.time_left << " " << c.move_time;
   }
 }
 

@@ -30,13 +30,15 @@ u64 TimeBudget(u64 time_left) {
   return t >= 6000 ? t / 10 : t / 15;
 }
 
-// The margin covers the nodes searched between two looks at the clock and the sending of the
-// move: a tenth of the time, from 5 to 50 centiseconds.
-u64 MoveTimeBudget(u64 clock_budget, u64 move_time) {
-  if (move_time == 0) return clock_budget;
-  const u64 margin = std::clamp<u64>(move_time / 10, 5, 50);
-  const u64 cap = move_time > margin ? move_time - margin : move_time / 2;
-  return std::min(clock_budget, cap);
+// A time per move, or what the clock leaves when that is less, is the whole budget of the move
+// (interfaces in that mode send the time per move as the clock), less a margin for the nodes
+// between two looks at the clock and the sending of the move: a tenth, from 5 to 50
+// centiseconds. Without one, the clock's share.
+u64 SearchBudget(u64 time_left, u64 move_time) {
+  if (move_time == 0) return TimeBudget(time_left);
+  const u64 limit = std::min(move_time, NonNegative(time_left));
+  const u64 margin = std::clamp<u64>(limit / 10, 5, 50);
+  return limit > margin ? limit - margin : limit / 2;
 }
 
 bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment) {
@@ -200,7 +202,7 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   GenerateAllLegalMoves(list, &n, last_move);
   KeepAllowedRootMoves(list, &n);
   search_info.start_time = CurrentTimeU64();
-  search_info.time_limit = MoveTimeBudget(TimeBudget(game_state.time_left), game_state.move_time);
+  search_info.time_limit = SearchBudget(game_state.time_left, game_state.move_time);
   search_info.stop = 0;
   search_info.null_move_made = 0;
   search_info.in_iid = 0;
@@ -224,7 +226,9 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
     chosen = pick.move;
     score = pick.score;
     if (IsMateEval(score) || n == 1 || IsScoredMate(root.moves[1].score) || search_info.stop) break;
-    if (!engine_state.pondering && !engine_state.analyze_mode) {
+    // With a time per move the search goes on until the budget stops it: the time is there to
+    // be used, and a stopped iteration still counts the moves it finished.
+    if (!engine_state.pondering && !engine_state.analyze_mode && game_state.move_time == 0) {
       const u64 now = CurrentTimeU64();
       const u64 took = now > iteration_start ? now - iteration_start : 0;
       if (!NextIterationFits(took, SearchElapsed(), game_state.time_left, game_state.increment)) break;

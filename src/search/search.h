@@ -6,7 +6,7 @@
 
 // The budget of a search and the test whether another iteration fits, in centiseconds.
 u64 TimeBudget(u64 time_left);
-// A fixed time per move (0: none) caps the clock's budget, less a safety margin.
-u64 MoveTimeBudget(u64 clock_budget, u64 move_time);
+// The budget of a search with a fixed time per move (0: none, the clock's share).
+u64 SearchBudget(u64 time_left, u64 move_time);
 bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment);
 i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move);
