@@ -30,8 +30,8 @@ TEST(TimeControlTest, TimePerMoveIsTheBudgetLessAMarginUnlessTheClockLeavesLess)
       {LONG_CLOCK, 20, 15},     // at least 5 centiseconds
       {LONG_CLOCK, 4, 2},       // too short for the margin: half of it
       {100, 100, 90},           // the clock of an interface in this mode: the time per move
-      {300, 60000, 270},        // the clock leaves less
-      {Negative(-150), 100, 0},
+      {300, 60000, 20},         // the clock leaves less: its share
+      {Negative(-150), 100, 0}, // no time on the clock
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SearchBudget(c.time_left, c.move_time), c.budget) << c.time_left << " " << c.move_time;

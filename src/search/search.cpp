@@ -30,15 +30,18 @@ u64 TimeBudget(u64 time_left) {
   return t >= 6000 ? t / 10 : t / 15;
 }
 
-// A time per move, or what the clock leaves when that is less, is the whole budget of the move
-// (interfaces in that mode send the time per move as the clock), less a margin for the nodes
-// between two looks at the clock and the sending of the move: a tenth, from 5 to 50
-// centiseconds. Without one, the clock's share.
+// A time per move decides unless the clock leaves less: interfaces in that mode send the time
+// per move as the clock, and a clock that leaves less is a game clock running low.
+static bool IsMoveTimeLimited(u64 time_left, u64 move_time) {
+  return move_time > 0 && NonNegative(time_left) >= move_time;
+}
+
+// A time per move is the whole budget of the move, less a margin for the nodes between two
+// looks at the clock and the sending of the move: a tenth, from 5 to 50 centiseconds.
 u64 SearchBudget(u64 time_left, u64 move_time) {
-  if (move_time == 0) return TimeBudget(time_left);
-  const u64 limit = std::min(move_time, NonNegative(time_left));
-  const u64 margin = std::clamp<u64>(limit / 10, 5, 50);
-  return limit > margin ? limit - margin : limit / 2;
+  if (!IsMoveTimeLimited(time_left, move_time)) return TimeBudget(time_left);
+  const u64 margin = std::clamp<u64>(move_time / 10, 5, 50);
+  return move_time > margin ? move_time - margin : move_time / 2;
 }
 
 bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment) {
@@ -228,7 +231,8 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
     if (IsMateEval(score) || n == 1 || IsScoredMate(root.moves[1].score) || search_info.stop) break;
     // With a time per move the search goes on until the budget stops it: the time is there to
     // be used, and a stopped iteration still counts the moves it finished.
-    if (!engine_state.pondering && !engine_state.analyze_mode && game_state.move_time == 0) {
+    if (!engine_state.pondering && !engine_state.analyze_mode &&
+        !IsMoveTimeLimited(game_state.time_left, game_state.move_time)) {
       const u64 now = CurrentTimeU64();
       const u64 took = now > iteration_start ? now - iteration_start : 0;
       if (!NextIterationFits(took, SearchElapsed(), game_state.time_left, game_state.increment)) break;

@@ -518,7 +518,7 @@ void SendDebugBudget() {
   if (!settings.debug) return;
   char text[128];
   std::snprintf(text, sizeof text, "budget %" PRIu64 " ms, move time %" PRIu64 " ms, depth limit %d plies",
-                MoveTimeBudget(TimeBudget(game_state.time_left), game_state.move_time) * 10, game_state.move_time * 10,
+                SearchBudget(game_state.time_left, game_state.move_time) * 10, game_state.move_time * 10,
                 engine_state.depth_limit / 4);
   SendInfoString(text);
 }
