@@ -5,7 +5,8 @@
 # well, so the test programs link without the link-time step. Every other build (debug,
 # sanitizers, fuzzing, cross compilation, other compilers) is the plain one.
 #
-# include() this before the targets, call olvenir_optimize(program...) after them.
+# include() this before the targets, call olvenir_optimize(program...) after them, and
+# olvenir_optimize_programs(program...) for programs defined later.
 option(OLVENIR_LTO_PGO "Link-time and profile-guided optimisation of a native GCC release build" ON)
 set(OLVENIR_PGO_TRAINING_PLIES 7 CACHE STRING "Plies of the bench run that trains the profile")
 # Set only for the instrumented build of the training run.
@@ -69,9 +70,17 @@ function(olvenir_optimize)
   set_source_files_properties(${sources} TARGET_DIRECTORY olvenir_core PROPERTIES OBJECT_DEPENDS ${profile})
   target_compile_options(olvenir_core PRIVATE -flto=auto -ffat-lto-objects
                          -fprofile-use -fprofile-partial-training -Wno-missing-profile)
+  olvenir_optimize_programs(${ARGN})
+  message(STATUS "LTO and PGO on: the bench at ${OLVENIR_PGO_TRAINING_PLIES} plies trains the profile")
+endfunction()
+
+# Programs that link the library and are optimised with it at link time.
+function(olvenir_optimize_programs)
+  if(NOT OLVENIR_OPTIMIZED OR OLVENIR_PGO_TRAINING)
+    return()
+  endif()
   foreach(program ${ARGN})
     target_compile_options(${program} PRIVATE -flto=auto)
     target_link_options(${program} PRIVATE -flto=auto)
   endforeach()
-  message(STATUS "LTO and PGO on: the bench at ${OLVENIR_PGO_TRAINING_PLIES} plies trains the profile")
 endfunction()
