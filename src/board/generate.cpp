@@ -5,6 +5,9 @@
 
 namespace {
 
+constexpr u64 FILE_A = 0x0101010101010101ULL;
+constexpr u64 FILE_H = FILE_A << 7;
+
 constexpr bool IsLastRank(i32 square) { return static_cast<u32>(square - 8) >= 48u; }
 
 inline Move* Add(Move* out, i32 from, i32 to, u8 piece, u8 captured, u8 new_piece) {
@@ -158,8 +161,6 @@ template <i32 side>
 constexpr u64 StepForward(u64 b) {
   return side == WHITE ? b << 8 : b >> 8;
 }
-constexpr u64 FILE_A = 0x0101010101010101ULL;
-constexpr u64 FILE_H = FILE_A << 7;
 constexpr u64 LAST_RANKS = 0xFF000000000000FFULL;
 
 // Moves of a pawn counted by destination sets: a step or a capture onto the last rank is four.
@@ -253,14 +254,29 @@ i32 CountLegalMovesOutOfCheck(i32 king, const Move* last_move) {
   return count;
 }
 
+// Every square a piece of the side attacks: most enemy pieces lie outside it, and for those the
+// capture generator looks for no attacker at all.
+template <i32 side>
+u64 AttackedSquares(const u64* own) {
+  const u64 pawns = own[PAWN];
+  u64 attacked = side == WHITE ? ((pawns << 7) & ~FILE_H) | ((pawns << 9) & ~FILE_A)
+                               : ((pawns >> 9) & ~FILE_H) | ((pawns >> 7) & ~FILE_A);
+  for (u64 set = own[KNIGHT]; set; set &= set - 1) attacked |= ATTACKS_KNIGHT[FirstBitNumber(set)];
+  for (u64 set = own[BISHOP] | own[QUEEN]; set; set &= set - 1) attacked |= BishopAttacks(FirstBitNumber(set));
+  for (u64 set = own[ROOK] | own[QUEEN]; set; set &= set - 1) attacked |= RookAttacks(FirstBitNumber(set));
+  for (u64 set = own[KING]; set; set &= set - 1) attacked |= ATTACKS_KING[FirstBitNumber(set)];
+  return attacked;
+}
+
 }  // namespace
 
 void GenerateCaptures(Move* list, i32* count, const Move* last_move) {
   const i32 side = side_to_move, opp = side ^ 1;
   const u64* own = pieces_by_type[side];
+  const u64 attacked = side == WHITE ? AttackedSquares<WHITE>(own) : AttackedSquares<BLACK>(own);
   Move* out = list;
   for (i32 v = 0; v < 6; ++v) {
-    for (u64 targets = pieces_by_type[opp][PIECES_TO_CAPTURE[v]]; targets; targets &= targets - 1)
+    for (u64 targets = pieces_by_type[opp][PIECES_TO_CAPTURE[v]] & attacked; targets; targets &= targets - 1)
       out = AddCapturesOn(out, FirstBitNumber(targets), own, opp);
     if (v == 0 && out != list) break;  // the king can be taken: nothing else matters
   }
