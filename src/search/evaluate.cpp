@@ -173,15 +173,17 @@ constexpr u64 StepBack(u64 b) {
 
 i32 Count(u64 b) { return PopCount(b); }
 
+// The pawn terms of one side, with what an enemy rook adds to them apart.
+struct PawnTerms {
+  i32 plain;
+  i32 with_enemy_rook;
+};
+
 // The pawn terms of every pawn at once: each per-pawn question of the rules (a pawn in front,
 // a neighbour behind or ahead, a second pawn on the file) is a set of squares computed from all
 // pawns together, so the count of pawns in each set gives the sum a loop over the pawns would.
 template <i32 colour>
-i32 PawnStructure() {
-  constexpr i32 enemy = 1 - colour;
-  const u64 own = pieces_by_type[colour][PAWN];
-  const u64 theirs = pieces_by_type[enemy][PAWN];
-  const bool enemy_rook = pieces_by_type[enemy][ROOK] != 0;
+PawnTerms PawnStructure(u64 own, u64 theirs) {
   const u64 behind_enemy = RearFill<colour>(StepBack<colour>(theirs));  // an enemy pawn in front
   const u64 open = own & ~behind_enemy;
   const u64 passed = own & ~(behind_enemy | Sideways(behind_enemy));
@@ -193,15 +195,35 @@ i32 PawnStructure() {
   const u64 backward = own & ~isolated & ~support_behind & support_ahead;
 
   i32 score = PASSED_PROTECTED * Count(guarded) + PASSED_FREE * Count(passed & ~guarded);
-  score -= DOUBLED * Count(doubled);
+  score -= DOUBLED * Count(doubled) + ISOLATED * Count(isolated);
   score -= BACKWARD_EDGE * Count(backward & EDGE_FILES) + BACKWARD * Count(backward & ~EDGE_FILES);
-  if (enemy_rook) {
-    score -= ISOLATED_OPEN * Count(isolated & open) + ISOLATED * Count(isolated & ~open);
-    score -= BACKWARD_OPEN * Count(backward & open);
-  } else {
-    score -= ISOLATED * Count(isolated);
-  }
-  return score;
+  // An enemy rook turns an open isolated pawn's penalty into ISOLATED_OPEN.
+  const i32 rook_terms = (ISOLATED_OPEN - ISOLATED) * Count(isolated & open) + BACKWARD_OPEN * Count(backward & open);
+  return {score, score - rook_terms};
+}
+
+// The search meets the same pawns over and over while the pieces move, so the terms of the
+// last pawn structures seen are kept, found by both pawn sets. A zeroed entry is right as it
+// stands: no pawns, no terms.
+struct PawnCacheEntry {
+  u64 white;
+  u64 black;
+  PawnTerms terms[2];
+};
+constexpr i32 PAWN_CACHE_BITS = 12;
+PawnCacheEntry pawn_cache[1 << PAWN_CACHE_BITS];
+
+const PawnCacheEntry& PawnStructures() {
+  const u64 white = pieces_by_type[WHITE][PAWN], black = pieces_by_type[BLACK][PAWN];
+  const u64 mixed = white * 0x9E3779B97F4A7C15ULL ^ black * 0xC2B2AE3D27D4EB4FULL;
+  PawnCacheEntry& entry = pawn_cache[mixed >> (64 - PAWN_CACHE_BITS)];
+  if (entry.white != white || entry.black != black)
+    entry = {white, black, {PawnStructure<WHITE>(white, black), PawnStructure<BLACK>(black, white)}};
+  return entry;
+}
+
+i32 PawnTermsOf(const PawnTerms& terms, i32 enemy) {
+  return pieces_by_type[enemy][ROOK] != 0 ? terms.with_enemy_rook : terms.plain;
 }
 
 i32 BishopPair(i32 colour) { return PopCount(pieces_by_type[colour][BISHOP]) == 2 ? BISHOP_PAIR : 0; }
@@ -214,7 +236,8 @@ i32 Evaluate() {
   const i32 phase = PhaseOf(pieces_on_board[WHITE] + pieces_on_board[BLACK]);
   score += KingTerms(WHITE, phase) - KingTerms(BLACK, phase);
   score += BishopPair(WHITE) - BishopPair(BLACK);
-  score += PawnStructure<WHITE>() - PawnStructure<BLACK>();
+  const PawnCacheEntry& pawns = PawnStructures();
+  score += PawnTermsOf(pawns.terms[WHITE], BLACK) - PawnTermsOf(pawns.terms[BLACK], WHITE);
   return side_to_move == WHITE ? score : -score;
 }
 
