@@ -1,15 +1,20 @@
 // The PGN readers on arbitrary game collections, read the way the book builder reads them:
 // tag sections, then move tokens played on the board until a result, game after game. Each
 // game is also written back as a PGN move list. Buffers are allocated at their exact sizes so
-// that a write one byte past them is caught.
+// that a write one byte past them is caught. The book builder's buffered collection reader must
+// read the same games, and refuse exactly at the first game with a move that does not play.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "board/generate.h"
+#include "book/collection.h"
 #include "fuzz_support.h"
+#include "records/enforce.h"
 #include "records/notation.h"
 #include "records/portable.h"
 #include "search/evaluate.h"
@@ -41,7 +46,13 @@ void NewGameFromStart() {
   pgn_game_info = PgnGameInfo{};
 }
 
-void ReadCollection(const uint8_t* data, size_t size, bool is_pgn, i32 token_size, std::FILE* sink) {
+// The games as this reader finds them: their stored moves, until the first that does not play.
+struct ReadGames {
+  std::vector<std::vector<Move>> games;
+  bool refused = false;
+};
+
+void ReadCollection(const uint8_t* data, size_t size, bool is_pgn, i32 token_size, std::FILE* sink, ReadGames* read) {
   std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "r");
   if (file == nullptr) return;
   const std::unique_ptr<char[]> tag(new char[TAG_BUFFER]);
@@ -67,6 +78,13 @@ void ReadCollection(const uint8_t* data, size_t size, bool is_pgn, i32 token_siz
       MakeForceMove(&move);
       moves[n++] = move;
     }
+    if (!read->refused) {
+      if (playable) {
+        read->games.emplace_back(moves, moves + n);
+      } else {
+        read->refused = true;
+      }
+    }
     // Whatever follows the result on its line belongs to no game.
     for (int c = std::getc(file); c != EOF && c != '\n'; c = std::getc(file)) {
     }
@@ -81,13 +99,55 @@ void ReadCollection(const uint8_t* data, size_t size, bool is_pgn, i32 token_siz
   std::fclose(file);
 }
 
+std::jmp_buf refusal;
+
+void JumpBackOnRefusal(const char*) { std::longjmp(refusal, 1); }
+
+// Static, so that nothing the jump skips over needs unwinding.
+Collection collection;
+std::vector<Move> stored(MAX_GAME_PLIES);
+ReadGames buffered;
+
+void ReadWithCollection(const uint8_t* data, size_t size, bool is_pgn) {
+  buffered = ReadGames{};
+  std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "r");
+  if (file == nullptr) return;
+  AttachCollection(&collection, file, "fuzz input", is_pgn);
+  SetFatalErrorHandler(JumpBackOnRefusal);
+  if (setjmp(refusal) == 0) {
+    CollectionGame game;
+    while (ReadCollectionGame(&collection, stored.data(), MAX_GAME_PLIES, &game)) {
+      FUZZ_CHECK(game.stored == game.plies, "a game longer than the key history was not refused");
+      buffered.games.emplace_back(stored.begin(), stored.begin() + game.stored);
+    }
+  } else {
+    buffered.refused = true;
+  }
+  SetFatalErrorHandler(nullptr);
+  CloseCollection(&collection);
+}
+
+void CheckSameGames(const ReadGames& a, const ReadGames& b) {
+  FUZZ_CHECK(a.refused == b.refused && a.games.size() == b.games.size(), "collection reader read other games");
+  for (size_t g = 0; g < a.games.size(); ++g) {
+    FUZZ_CHECK(a.games[g].size() == b.games[g].size(), "collection reader read another game length");
+    for (size_t i = 0; i < a.games[g].size(); ++i) FUZZ_CHECK(IsSameMoveRecord(a.games[g][i], b.games[g][i]), "move");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartEngineOnce();
   if (size == 0) return 0;  // fmemopen refuses an empty buffer
   static std::FILE* sink = std::fopen("/dev/null", "w");
-  ReadCollection(data, size, true, 512, sink);
-  ReadCollection(data, size, false, 6, sink);
+  for (const bool is_pgn : {true, false}) {
+    ReadGames by_stdio;
+    ReadCollection(data, size, is_pgn, 512, sink, &by_stdio);
+    ReadWithCollection(data, size, is_pgn);
+    CheckSameGames(by_stdio, buffered);
+  }
+  ReadGames short_tokens;
+  ReadCollection(data, size, false, 6, sink, &short_tokens);
   return 0;
 }

@@ -69,9 +69,14 @@ void StartGame() {
 
 void OpenCollection(Collection* collection, const char* path, bool is_pgn) {
   RequireFile(path);
-  collection->file = std::fopen(path, "r");
-  if (collection->file == nullptr) FatalFileError("cannot open file", path);
-  collection->path = path;
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) FatalFileError("cannot open file", path);
+  AttachCollection(collection, file, path, is_pgn);
+}
+
+void AttachCollection(Collection* collection, std::FILE* file, const char* name, bool is_pgn) {
+  collection->file = file;
+  collection->path = name;
   collection->is_pgn = is_pgn;
   collection->hook = nullptr;
   collection->hook_context = nullptr;

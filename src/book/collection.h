@@ -30,6 +30,8 @@ struct CollectionGame {
 
 // A missing or unreadable file ends the program with a message naming it.
 void OpenCollection(Collection* collection, const char* path, bool is_pgn);
+// The same over a stream the caller opened for reading; name stands for it in messages.
+void AttachCollection(Collection* collection, std::FILE* file, const char* name, bool is_pgn);
 // False at the end of the collection. Leaves the game's last position on the board and its
 // tags in pgn_game_info. An illegal move, or a game too long for the key history, ends the
 // program ("Error (illegal move): token", "Error (game too long): path").
