@@ -10,14 +10,22 @@
 #include "platform/files.h"
 
 namespace {
+// Tries at a free temporary name; each taken name makes the next one differ.
+constexpr int NAME_TRIES = 100;
+
 // Windows has no memory streams: the record is composed in a temporary file that the system
-// deletes when it is closed, and read back whole before it is appended.
+// deletes when it is closed, and read back whole before it is appended. The name is free when
+// chosen but not reserved: engines that start writing at the same moment can be given the
+// same one, and all but the first then find it taken and choose again.
 std::FILE* OpenTemporaryStream() {
-  char* name = _tempnam(nullptr, "olv");
-  if (name == nullptr) return nullptr;
-  const int fd = _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_SHORT_LIVED,
-                       _S_IREAD | _S_IWRITE);
-  std::free(name);
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < NAME_TRIES; ++tries) {
+    char* name = _tempnam(nullptr, "olv");
+    if (name == nullptr) return nullptr;
+    fd = _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_SHORT_LIVED, _S_IREAD | _S_IWRITE);
+    std::free(name);
+    if (fd < 0 && errno != EEXIST) return nullptr;
+  }
   if (fd < 0) return nullptr;
   std::FILE* stream = _fdopen(fd, "w+b");
   if (stream == nullptr) _close(fd);

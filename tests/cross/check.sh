@@ -7,7 +7,8 @@
 #   book        a book built here (own format and Polyglot) is byte for byte the native one,
 #               and lists the same
 #   gamelog     (windows) a game session with CR LF input: CR LF output, the same logs as the
-#               native engine's, and pgn-extract reads the game file
+#               native engine's, and pgn-extract reads the game file; then several engines
+#               writing to the logs of one folder at once
 # usage: check.sh TARGET CHECK HOST_BUILD SOURCE_DIR
 set -euo pipefail
 check=$2
@@ -121,6 +122,21 @@ check_gamelog() {
   "$reader" ../native/GameLog.pgn -o ../native/checked.pgn 2>/dev/null
   cmp <(without_clock <checked.pgn) <(without_clock <../native/checked.pgn) || fail "pgn-extract reads other games"
   echo "output and logs in CR LF, the same as the native engine's; pgn-extract read both games"
+
+  # Engines sharing one folder, all writing at the same moment: every record arrives whole.
+  mkdir ../shared
+  cd ../shared
+  local engines=8
+  for ((i = 0; i < engines; ++i)); do
+    session | run olvenir --no-book --no-random >/dev/null 2>>errors.txt &
+  done
+  wait
+  [[ ! -s errors.txt ]] || fail "engines sharing a folder: $(cat errors.txt)"
+  [[ $(text <GameLog | grep -c '_White mates$') == "$engines" ]] || fail "shared GameLog: $(cat GameLog)"
+  [[ $(text <GameLog.fen | wc -l) == $((2 * engines)) ]] || fail "shared GameLog.fen: $(cat GameLog.fen)"
+  "$reader" GameLog.pgn -o checked.pgn 2>reader.txt || fail "pgn-extract: $(cat reader.txt)"
+  grep -q "$((2 * engines)) games matched out of $((2 * engines))\." reader.txt || fail "pgn-extract: $(cat reader.txt)"
+  echo "$engines engines in one folder: every game logged whole"
 }
 
 case $TARGET/$check in
