@@ -176,10 +176,8 @@ i32 CountPawnMoves(u64 pawns, u64 empty, u64 victims) {
   i32 count = PawnMoveCount(single) + PawnMoveCount(((ahead & ~FILE_H) << 1) & victims) +
               PawnMoveCount(((ahead & ~FILE_A) >> 1) & victims);
   // The double step goes with the moved flag, as in the generator, not with the rank.
-  for (u64 set = StepForward<side>(single) & empty; set; set &= set - 1) {
-    const i32 to = FirstBitNumber(set);
-    count += !(position[to - 2 * step] & MOVED_FLAG) && (pawns & BIT_RANK[to - 2 * step]);
-  }
+  for (u64 set = StepForward<side>(single) & empty; set; set &= set - 1)
+    count += !(position[FirstBitNumber(set) - 2 * step] & MOVED_FLAG);
   return count;
 }
 
@@ -193,7 +191,8 @@ Move* AddPawnMovesFrom(Move* out, i32 from, u64 empty, u64 victims) {
   }
   if (!(empty & BIT_RANK[from + step])) return out;
   out = AddPawnMove(out, from, from + step, piece, EMPTY);
-  if (!(piece & MOVED_FLAG) && position[from + 2 * step] == EMPTY) out = Add(out, from, from + 2 * step, piece, EMPTY, piece | MOVED_FLAG);
+  if (!(piece & MOVED_FLAG) && position[from + 2 * step] == EMPTY)
+    out = Add(out, from, from + 2 * step, piece, EMPTY, piece | MOVED_FLAG);
   return out;
 }
 
@@ -239,7 +238,8 @@ i32 CountLegalMovesOutOfCheck(i32 king, const Move* last_move) {
   Move tested[MAX_MOVES];
   Move* out = tested;
   i32 count = CountPawnMoves<side>(own[PAWN] & ~suspects, empty, victims);
-  for (u64 set = own[PAWN] & suspects; set; set &= set - 1) out = AddPawnMovesFrom<side>(out, FirstBitNumber(set), empty, victims);
+  for (u64 set = own[PAWN] & suspects; set; set &= set - 1)
+    out = AddPawnMovesFrom<side>(out, FirstBitNumber(set), empty, victims);
   count += CountPieceMoves<KNIGHT>(own[KNIGHT], suspects, destinations, &out);
   count += CountPieceMoves<BISHOP>(own[BISHOP], suspects, destinations, &out);
   count += CountPieceMoves<ROOK>(own[ROOK], suspects, destinations, &out);
@@ -328,7 +328,8 @@ i32 CountLegalMoves(const Move* last_move) {
     return n;
   }
   const i32 king = FirstBitNumber(kings);
-  return side == WHITE ? CountLegalMovesOutOfCheck<WHITE>(king, last_move) : CountLegalMovesOutOfCheck<BLACK>(king, last_move);
+  return side == WHITE ? CountLegalMovesOutOfCheck<WHITE>(king, last_move)
+                       : CountLegalMovesOutOfCheck<BLACK>(king, last_move);
 }
 
 bool HaveKingCaptures() {
@@ -341,9 +342,9 @@ bool PreventedCastle(i32 square) { return IsSquareAttackedBy(square, side_to_mov
 
 u64 Perft(i32 depth, const Move* last_move) {
   if (depth <= 0) return 1;
+  if (depth == 1) return static_cast<u64>(CountLegalMoves(last_move));
   Move list[MAX_MOVES];
   i32 n = 0;
-  if (depth == 1) return static_cast<u64>(CountLegalMoves(last_move));
   GenerateAllLegalMoves(list, &n, last_move);
   u64 total = 0;
   for (i32 i = 0; i < n; ++i) {

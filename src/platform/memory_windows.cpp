@@ -4,7 +4,9 @@
 
 // Committed pages are zero and aligned to the allocation granularity (64 KB). Large pages
 // would need a privilege that a chess engine is not given, so the block uses normal pages.
-void* AllocateLargeBlock(size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+void* AllocateLargeBlock(size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
 
 void FreeLargeBlock(void* block, size_t bytes) {
   if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);

@@ -171,9 +171,7 @@ constexpr u64 StepBack(u64 b) {
   return colour == WHITE ? b >> 8 : b << 8;
 }
 
-i32 Count(u64 b) { return PopCount(b); }
-
-// The pawn terms of one side, with what an enemy rook adds to them apart.
+// The pawn terms of one side, without and with a rook of the enemy on the board.
 struct PawnTerms {
   i32 plain;
   i32 with_enemy_rook;
@@ -182,6 +180,7 @@ struct PawnTerms {
 // The pawn terms of every pawn at once: each per-pawn question of the rules (a pawn in front,
 // a neighbour behind or ahead, a second pawn on the file) is a set of squares computed from all
 // pawns together, so the count of pawns in each set gives the sum a loop over the pawns would.
+// Pawns stand on the second to seventh ranks only, where the fills and the rules' masks agree.
 template <i32 colour>
 PawnTerms PawnStructure(u64 own, u64 theirs) {
   const u64 behind_enemy = RearFill<colour>(StepBack<colour>(theirs));  // an enemy pawn in front
@@ -194,11 +193,12 @@ PawnTerms PawnStructure(u64 own, u64 theirs) {
   const u64 support_ahead = Sideways(RearFill<colour>(StepBack<colour>(own)));
   const u64 backward = own & ~isolated & ~support_behind & support_ahead;
 
-  i32 score = PASSED_PROTECTED * Count(guarded) + PASSED_FREE * Count(passed & ~guarded);
-  score -= DOUBLED * Count(doubled) + ISOLATED * Count(isolated);
-  score -= BACKWARD_EDGE * Count(backward & EDGE_FILES) + BACKWARD * Count(backward & ~EDGE_FILES);
+  i32 score = PASSED_PROTECTED * PopCount(guarded) + PASSED_FREE * PopCount(passed & ~guarded);
+  score -= DOUBLED * PopCount(doubled) + ISOLATED * PopCount(isolated);
+  score -= BACKWARD_EDGE * PopCount(backward & EDGE_FILES) + BACKWARD * PopCount(backward & ~EDGE_FILES);
   // An enemy rook turns an open isolated pawn's penalty into ISOLATED_OPEN.
-  const i32 rook_terms = (ISOLATED_OPEN - ISOLATED) * Count(isolated & open) + BACKWARD_OPEN * Count(backward & open);
+  const i32 rook_terms =
+      (ISOLATED_OPEN - ISOLATED) * PopCount(isolated & open) + BACKWARD_OPEN * PopCount(backward & open);
   return {score, score - rook_terms};
 }
 

@@ -1,6 +1,7 @@
 // Static evaluation in hundredths of a pawn from the side to move's view, its piece-square
 // and king tables (black halves mirrored at start-up), and the rebuild of the running
-// material and piece-square sums that the move code keeps.
+// material and piece-square sums that the move code keeps. Owns a cache of the pawn terms of
+// recent pawn structures, which never changes a score.
 #pragma once
 #include "board/types.h"
 

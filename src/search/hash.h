@@ -41,4 +41,6 @@ inline void PrefetchHashTable(u64 key) {
   __builtin_prefetch(&hash_table_q[slot]);
 }
 
-inline void PrefetchQuiescenceHashTable(u64 key) { __builtin_prefetch(&hash_table_q[static_cast<u32>(key) & HASH_TABLE_MASK]); }
+inline void PrefetchQuiescenceHashTable(u64 key) {
+  __builtin_prefetch(&hash_table_q[static_cast<u32>(key) & HASH_TABLE_MASK]);
+}
