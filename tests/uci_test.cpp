@@ -166,6 +166,24 @@ TEST(UciTest, ARefusedPositionKeepsTheOneBefore) {
   EXPECT_EQ(uci.Quit(), 0);
 }
 
+// Address space held to 400 MB (the sanitizers need far more for themselves): a Hash that
+// cannot be had is refused, and the engine plays on with its tables.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(UciTest, HashBeyondTheMemoryKeepsTheTables) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Start({"/bin/sh", "-c", "ulimit -v 400000 && exec \"$0\" --hash-size 4 --no-book", OLVENIR_BINARY},
+                           MakeTempDir()));
+  engine.Send("uci");
+  engine.Send("setoption name Hash value 4000");
+  EXPECT_NE(engine.WaitFor("info string Hash: not enough memory", TIMEOUT_MS), "") << engine.Transcript();
+  engine.Send("position startpos");
+  engine.Send("go depth 3");
+  EXPECT_NE(engine.WaitFor("bestmove ", TIMEOUT_MS), "") << engine.Transcript();
+  engine.Send("quit");
+  EXPECT_EQ(engine.Wait(TIMEOUT_MS), 0);
+}
+#endif
+
 TEST(UciTest, UnknownCommandIsLoggedInErrorLog) {
   Uci uci;
   uci.Exchange({"xyzzy plugh"});

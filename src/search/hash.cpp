@@ -88,18 +88,38 @@ void ForceSlot(HashEntry* slot, u64 key, i32 eval) {
 
 }  // namespace
 
-void InitializeHashTable(i32 megabytes) {
+// Slots of each table for a size in megabytes (clamped): the largest power of two that fits.
+static u32 SlotsFor(i32 megabytes) {
   if (megabytes < MIN_MEGABYTES) megabytes = MIN_MEGABYTES;
   if (megabytes > MAX_MEGABYTES) megabytes = MAX_MEGABYTES;
-  FreeTables();
   const u32 slots = static_cast<u32>(megabytes) * 1048576u / SLOT_BYTES_ALL_TABLES;
-  hash_table_size = u32{1} << LastBitNumber(slots);
+  return u32{1} << LastBitNumber(slots);
+}
+
+static void UseBlock(void* block, u32 size) {
+  hash_table_size = size;
   HASH_TABLE_MASK = hash_table_size - 1;
-  hash_table_1 = static_cast<HashEntry*>(AllocateLargeBlock(BlockBytes()));
+  hash_table_1 = static_cast<HashEntry*>(block);
   if (hash_table_1 != nullptr) {
     hash_table_2 = hash_table_1 + hash_table_size;
     hash_table_q = hash_table_2 + hash_table_size;
   }
+}
+
+bool ResizeHashTable(i32 megabytes) {
+  const u32 size = SlotsFor(megabytes);
+  void* block = AllocateLargeBlock(3 * size_t{size} * sizeof(HashEntry));
+  if (block == nullptr) return false;
+  FreeTables();
+  UseBlock(block, size);
+  NewHashTable();
+  return true;
+}
+
+void InitializeHashTable(i32 megabytes) {
+  FreeTables();
+  const u32 size = SlotsFor(megabytes);
+  UseBlock(AllocateLargeBlock(3 * size_t{size} * sizeof(HashEntry)), size);
 
   char sizes[128];
   std::snprintf(sizes, sizeof sizes, "%d MB total, %d MB with %d entries each",

@@ -23,6 +23,9 @@ extern HashEntry* hash_table_2;
 extern HashEntry* hash_table_q;
 
 void InitializeHashTable(i32 megabytes);
+// New, empty tables of another size while the engine runs; false, and the tables as they
+// were, when the memory cannot be had.
+bool ResizeHashTable(i32 megabytes);
 void FinalizeHashTable();
 void NewHashTable();
 i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move);

@@ -258,8 +258,11 @@ bool ApplyOption(const char* name, const char* value) {
   bool on = false;
   if (strcasecmp(name, "Hash") == 0) {
     if (!ReadNumber(value, HASH_MIN, HASH_MAX, &number)) return false;
+    if (!ResizeHashTable(static_cast<i32>(number))) {
+      SendInfoString("Hash: not enough memory, the tables stay as they were");
+      return true;
+    }
     engine_state.hash_size = static_cast<i32>(number);
-    InitializeHashTable(engine_state.hash_size);
   } else if (strcasecmp(name, "Ponder") == 0) {
     if (!ReadCheck(value, &settings.ponder)) return false;
   } else if (strcasecmp(name, "OwnBook") == 0) {
