@@ -1,11 +1,11 @@
 #include "uci/uci.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "board/generate.h"
 #include "board/makemove.h"
@@ -29,7 +29,7 @@
 namespace {
 
 constexpr i64 HASH_MIN = 1;
-constexpr i64 HASH_MAX = 4095;  // the tables count their bytes in 32 bits
+constexpr i64 HASH_MAX = MAX_HASH_SIZE;
 // Kept back from every clock: the interface's own delay in passing the move on, and a
 // process switch or two on a loaded machine.
 constexpr i64 MOVE_OVERHEAD_DEFAULT = 100;
@@ -79,6 +79,13 @@ void SplitWords(const char* line, Words* words) {
     words->word[words->count++] = p;
     while (*p != '\0' && !IsBlank(*p)) ++p;
   }
+}
+
+// Option names and check values are compared without regard to case.
+bool IsSameName(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
 }
 
 bool IsWord(const Words& words, i32 i, const char* text) { return i < words.count && std::strcmp(words.word[i], text) == 0; }
@@ -238,8 +245,8 @@ void UciCommand() {
 }
 
 bool ReadCheck(const char* value, bool* on) {
-  if (strcasecmp(value, "true") == 0) *on = true;
-  else if (strcasecmp(value, "false") == 0) *on = false;
+  if (IsSameName(value, "true")) *on = true;
+  else if (IsSameName(value, "false")) *on = false;
   else return false;
   return true;
 }
@@ -256,21 +263,21 @@ void SwitchOwnBook(bool on) {
 bool ApplyOption(const char* name, const char* value) {
   i64 number = 0;
   bool on = false;
-  if (strcasecmp(name, "Hash") == 0) {
+  if (IsSameName(name, "Hash")) {
     if (!ReadNumber(value, HASH_MIN, HASH_MAX, &number)) return false;
     if (!ResizeHashTable(static_cast<i32>(number))) {
       SendInfoString("Hash: not enough memory, the tables stay as they were");
       return true;
     }
     engine_state.hash_size = static_cast<i32>(number);
-  } else if (strcasecmp(name, "Ponder") == 0) {
+  } else if (IsSameName(name, "Ponder")) {
     if (!ReadCheck(value, &settings.ponder)) return false;
-  } else if (strcasecmp(name, "OwnBook") == 0) {
+  } else if (IsSameName(name, "OwnBook")) {
     if (!ReadCheck(value, &on)) return false;
     SwitchOwnBook(on);
-  } else if (strcasecmp(name, "Clear Hash") == 0) {
+  } else if (IsSameName(name, "Clear Hash")) {
     NewHashTable();
-  } else if (strcasecmp(name, "Move Overhead") == 0) {
+  } else if (IsSameName(name, "Move Overhead")) {
     if (!ReadNumber(value, 0, MOVE_OVERHEAD_MAX, &number)) return false;
     settings.move_overhead = number;
   } else {
@@ -283,7 +290,7 @@ constexpr const char* OPTION_NAMES[] = {"Hash", "Ponder", "OwnBook", "Clear Hash
 
 bool IsKnownOption(const char* name) {
   for (const char* known : OPTION_NAMES)
-    if (strcasecmp(name, known) == 0) return true;
+    if (IsSameName(name, known)) return true;
   return false;
 }
 
