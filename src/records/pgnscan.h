@@ -29,8 +29,11 @@ inline bool IsPgnMoveNumber(const PgnToken* token) {
   return std::isdigit(static_cast<unsigned char>(token->head[0])) && token->last == '.';
 }
 
+// Every result starts with "1", "0" or "*", and no move does: most tokens need no comparison.
 inline bool IsPgnResultToken(const PgnToken* token) {
-  return token->length < static_cast<i32>(sizeof token->head) && IsPgnResultText(token->head);
+  const char first = token->head[0];
+  return (first == '1' || first == '0' || first == '*') && token->length < static_cast<i32>(sizeof token->head) &&
+         IsPgnResultText(token->head);
 }
 
 // Reads one line into line (at most size - 1 characters, the end of line not included);
