@@ -116,8 +116,9 @@ bool IsPipeInputWaiting() {
   return true;
 }
 
-// A console holds key events, and a key press and its release are two: one event alone is
-// no typed input yet.
+// A console holds key events. One alone counts as no input (typically the release of the
+// Enter key that ended the line read last); more is a key typed, and the line read that
+// follows waits for the rest of its line.
 bool IsConsoleInputWaiting() {
   DWORD events = 0;
   if (!GetNumberOfConsoleInputEvents(input, &events)) return true;
