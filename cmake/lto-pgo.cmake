@@ -55,7 +55,7 @@ function(olvenir_optimize)
     ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/bench/olvenir-bench.cpp)
   add_custom_command(OUTPUT ${profile}
     COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${training} -G ${CMAKE_GENERATOR}
-            -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
             -DOLVENIR_PORTABLE=${OLVENIR_PORTABLE} -DOLVENIR_PGO_TRAINING=ON -DBUILD_TESTING=OFF
     COMMAND ${CMAKE_COMMAND} --build ${training} --target olvenir-bench
     COMMAND ${CMAKE_COMMAND} -DTRAINING=${training} -DBUILD=${CMAKE_BINARY_DIR}
