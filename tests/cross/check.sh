@@ -4,7 +4,8 @@
 #   bench       the bench's node totals equal the native build's (the same search)
 #   pipe        the transcript, polling and channel tests through a pipe from this machine
 #   win32-pipe  (windows) the same through a real Win32 pipe
-#   book        a book built here (own format and Polyglot) is byte for byte the native one,
+#   book        a book built here (own format and Polyglot, also from a collection with CR LF
+#               line ends) is byte for byte the native one,
 #               and lists the same
 #   gamelog     (windows) a game session with CR LF input: CR LF output, the same logs as the
 #               native engine's, and pgn-extract reads the game file; then several engines
@@ -79,6 +80,10 @@ check_book() {
     "$HOST/olvenir" --make-book --format=$format -f openings.$format -o native-$book >/dev/null
     run olvenir --make-book --format=$format -f openings.$format -o cross-$book >/dev/null
     cmp native-$book cross-$book || fail "the $book book differs"
+    # The collection as a Windows editor saves it, with CR LF line ends: the same book.
+    sed 's/$/\r/' openings.$format >crlf.$format
+    run olvenir --make-book --format=$format -f crlf.$format -o crlf-$book >/dev/null
+    cmp native-$book crlf-$book || fail "the $book book from CR LF lines differs"
     "$HOST/olvenir" --show-book -f native-$book -o native-$book.txt >/dev/null
     run olvenir --show-book -f native-$book -o cross-$book.txt >/dev/null
     text <cross-$book.txt | cmp native-$book.txt - || fail "the listings of the $book book differ"
