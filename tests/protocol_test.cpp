@@ -425,6 +425,25 @@ TEST(ProtocolTest, MemoryRebuildsTheTablesWithinTheCommandLinesLimits) {
   EXPECT_EQ(engine.Quit(), 0);
 }
 
+// Address space held to 400 MB (the sanitizers need far more for themselves): tables that
+// cannot be had are refused with an error line, and the game goes on with the old ones.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(ProtocolTest, MemoryBeyondTheMachineKeepsTheTables) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Start({"/bin/sh", "-c", "ulimit -v 400000 && exec \"$0\" --hash-size 4 --no-book", EngineBinary()},
+                           MakeTempDir()));
+  engine.Send("xboard");
+  engine.Send("new");
+  engine.Send("memory 4000");
+  EXPECT_NE(engine.WaitFor("Error (cannot create hash tables): memory 4000", 20000), "") << engine.Transcript();
+  engine.Send("sd 3");
+  engine.Send("go");
+  EXPECT_NE(engine.WaitFor("move ", 20000), "") << engine.Transcript();
+  engine.Send("quit");
+  EXPECT_EQ(engine.Wait(20000), 0);
+}
+#endif
+
 TEST(ProtocolTest, OptionsApplyAtOnceAndRefuseWhatTheyDoNotKnow) {
   Engine engine({}, FolderWithBook());
   EXPECT_EQ(engine.Exchange({"option Book=2", "option Random", "option Colour=1", "option Resign=", "option Random=1 "}),

@@ -226,9 +226,12 @@ bool MemoryCommand(const char* line) {
     ReportError("invalid hash size", line);
     return true;
   }
+  // Tables too large for this machine leave the old ones in place: a game in progress goes on.
+  if (!ResizeHashTable(megabytes)) {
+    ReportError("cannot create hash tables", line);
+    return true;
+  }
   engine_state.hash_size = megabytes;
-  InitializeHashTable(megabytes);
-  NewHashTable();
   return true;
 }
 

@@ -106,6 +106,21 @@ static void UseBlock(void* block, u32 size) {
   }
 }
 
+static void WriteTableSizes(char* text, size_t size) {
+  std::snprintf(text, size, "%d MB total, %d MB with %d entries each",
+                static_cast<i32>((hash_table_size * SLOT_BYTES_ALL_TABLES) >> 20),
+                static_cast<i32>((hash_table_size * static_cast<u32>(sizeof(HashEntry))) >> 20),
+                static_cast<i32>(hash_table_size));
+}
+
+static void PrintCreatedTables() {
+  char sizes[128];
+  WriteTableSizes(sizes, sizeof sizes);
+  char message[192];
+  std::snprintf(message, sizeof message, "Created hash tables: %s.", sizes);
+  PrintVerbose(message);
+}
+
 bool ResizeHashTable(i32 megabytes) {
   const u32 size = SlotsFor(megabytes);
   void* block = AllocateLargeBlock(3 * size_t{size} * sizeof(HashEntry));
@@ -113,6 +128,7 @@ bool ResizeHashTable(i32 megabytes) {
   FreeTables();
   UseBlock(block, size);
   NewHashTable();
+  PrintCreatedTables();
   return true;
 }
 
@@ -120,19 +136,14 @@ void InitializeHashTable(i32 megabytes) {
   FreeTables();
   const u32 size = SlotsFor(megabytes);
   UseBlock(AllocateLargeBlock(3 * size_t{size} * sizeof(HashEntry)), size);
-
-  char sizes[128];
-  std::snprintf(sizes, sizeof sizes, "%d MB total, %d MB with %d entries each",
-                static_cast<i32>((hash_table_size * SLOT_BYTES_ALL_TABLES) >> 20),
-                static_cast<i32>((hash_table_size * static_cast<u32>(sizeof(HashEntry))) >> 20),
-                static_cast<i32>(hash_table_size));
-  char message[192];
   if (hash_table_1 == nullptr) {
+    char sizes[128];
+    WriteTableSizes(sizes, sizeof sizes);
+    char message[192];
     std::snprintf(message, sizeof message, "Error (cannot create hash tables): %s", sizes);
     FatalError(message);
   }
-  std::snprintf(message, sizeof message, "Created hash tables: %s.", sizes);
-  PrintVerbose(message);
+  PrintCreatedTables();
 }
 
 void FinalizeHashTable() { FreeTables(); }

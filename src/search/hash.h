@@ -23,8 +23,8 @@ extern HashEntry* hash_table_2;
 extern HashEntry* hash_table_q;
 
 void InitializeHashTable(i32 megabytes);
-// New, empty tables of another size while the engine runs; false, and the tables as they
-// were, when the memory cannot be had.
+// New, empty tables of another size while the engine runs (with the verbose line of the
+// start); false, and the tables as they were, when the memory cannot be had.
 bool ResizeHashTable(i32 megabytes);
 void FinalizeHashTable();
 void NewHashTable();
