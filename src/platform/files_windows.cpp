@@ -75,8 +75,13 @@ bool WriteAppending(const char* path, const char* bytes, size_t size, int* error
     *error = ErrnoOf(GetLastError());
     return false;
   }
+  // The lock makes the append whole where the file system's append-only writes are not
+  // atomic between processes (Wine's are not); where locking fails, the write goes on alone.
+  OVERLAPPED whole_file{};
+  const bool locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole_file) != 0;
   DWORD written = 0;
   const bool wrote = WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) != 0;
+  if (locked) UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole_file);
   const bool whole = wrote && written == size;
   if (!wrote) {
     *error = ErrnoOf(GetLastError());

@@ -61,7 +61,8 @@ check_transcripts() {
     export OLVENIR_TEST_CRLF=1
     # A POSIX signal sent to a program under Wine ends it without reaching its C signal
     # handlers; Windows itself has no such signals to send.
-    protocol_filter=-*TerminationSignal*
+    # Wine cannot start under the address-space limit that holds the engine's memory short.
+    protocol_filter=-*TerminationSignal*:*MemoryBeyondTheMachine*
     # Wine's console on a host terminal queues no typed input for a program that is not
     # reading, so the console's readiness test cannot be tried here.
     channel_filter=-*Terminal*
