@@ -9,7 +9,7 @@
 #               and lists the same
 #   gamelog     (windows) a game session with CR LF input: CR LF output, the same logs as the
 #               native engine's, and pgn-extract reads the game file; then several engines
-#               writing to the logs of one folder at once, none failing
+#               writing to the logs of one folder at once
 # usage: check.sh TARGET CHECK HOST_BUILD SOURCE_DIR
 set -euo pipefail
 check=$2
@@ -129,10 +129,7 @@ check_gamelog() {
   cmp <(without_clock <checked.pgn) <(without_clock <../native/checked.pgn) || fail "pgn-extract reads other games"
   echo "output and logs in CR LF, the same as the native engine's; pgn-extract read both games"
 
-  # Engines sharing one folder, all writing at the same moment: none fails to write a record.
-  # (Whether the records then stand whole side by side cannot be seen here: Wine emulates the
-  # append-only write with a seek and a write, so records written at the same moment can
-  # overwrite each other under Wine, which Windows itself does not let happen.)
+  # Engines sharing one folder, all writing at the same moment: every record arrives whole.
   mkdir ../shared
   cd ../shared
   local engines=8
@@ -141,7 +138,11 @@ check_gamelog() {
   done
   wait
   [[ ! -s errors.txt ]] || fail "engines sharing a folder: $(cat errors.txt)"
-  echo "$engines engines in one folder: every one wrote its records"
+  [[ $(text <GameLog | grep -c '_White mates$') == "$engines" ]] || fail "shared GameLog: $(cat GameLog)"
+  [[ $(text <GameLog.fen | wc -l) == $((2 * engines)) ]] || fail "shared GameLog.fen: $(cat GameLog.fen)"
+  "$reader" GameLog.pgn -o checked.pgn 2>reader.txt || fail "pgn-extract: $(cat reader.txt)"
+  grep -q "$((2 * engines)) games matched out of $((2 * engines))\." reader.txt || fail "pgn-extract: $(cat reader.txt)"
+  echo "$engines engines in one folder: every game logged whole"
 }
 
 case $TARGET/$check in
