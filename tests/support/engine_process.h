@@ -55,7 +55,11 @@ class EngineProcess {
   EngineProcess() = default;
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;
-  ~EngineProcess() { Kill(); }
+  ~EngineProcess() {
+    Kill();
+    // Thousands of test runs would otherwise leave their stderr files behind in /tmp.
+    if (!err_path_.empty()) unlink(err_path_.c_str());
+  }
 
   // Starts program (argv[0] = program) in directory cwd ("" = current).
   bool Start(const std::vector<std::string>& argv, const std::string& cwd = "") {
