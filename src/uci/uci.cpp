@@ -474,14 +474,8 @@ bool PlayBookMove(const GoRequest& go) {
   return true;
 }
 
-constexpr const char* UCI_COMMANDS[] = {"uci",      "debug",      "isready",  "setoption", "register", "ucinewgame",
-                                        "position", "go",         "stop",     "ponderhit", "quit"};
-
-bool IsUciCommandWord(const char* word) {
-  for (const char* command : UCI_COMMANDS)
-    if (std::strcmp(word, command) == 0) return true;
-  return false;
-}
+// One of the protocol's command words (the table of what each does stands below).
+bool IsUciCommandWord(const char* word);
 
 void FirstWord(const char* line, char* word, size_t size) {
   while (IsBlank(*line)) ++line;
@@ -637,30 +631,51 @@ constexpr SearchFrontEnd UCI_SEARCH = {JudgeUciLine, ReportUciBestLine};
 
 // ---- the loop ----
 
+void ReadyCommand(const char*) { SendCommand("readyok"); }
+void UciNewGameCommand(const char*) {
+  NewGame();
+  has_position = false;
+}
+void QuitCommand(const char*) { QuitEngine(); }
+// Outside a search, "stop" and "ponderhit" have nothing to act on, and registration is not needed.
+void IgnoredCommand(const char*) {}
+
+struct UciCommandEntry {
+  const char* word;
+  void (*run)(const char* line);
+};
+
+constexpr UciCommandEntry UCI_COMMANDS[] = {
+    {"uci", [](const char*) { UciCommand(); }},
+    {"isready", ReadyCommand},
+    {"debug", DebugCommand},
+    {"setoption", SetOptionCommand},
+    {"ucinewgame", UciNewGameCommand},
+    {"position", PositionCommand},
+    {"go", GoCommand},
+    {"quit", QuitCommand},
+    {"register", IgnoredCommand},
+    {"stop", IgnoredCommand},
+    {"ponderhit", IgnoredCommand},
+};
+
+bool IsUciCommandWord(const char* word) {
+  for (const UciCommandEntry& command : UCI_COMMANDS)
+    if (std::strcmp(word, command.word) == 0) return true;
+  return false;
+}
+
 void CarryOut(const char* line) {
   char word[16];
   FirstWord(line, word, sizeof word);
-  if (std::strcmp(word, "uci") == 0) {
-    UciCommand();
-  } else if (std::strcmp(word, "isready") == 0) {
-    SendCommand("readyok");
-  } else if (std::strcmp(word, "debug") == 0) {
-    DebugCommand(line);
-  } else if (std::strcmp(word, "setoption") == 0) {
-    SetOptionCommand(line);
-  } else if (std::strcmp(word, "ucinewgame") == 0) {
-    NewGame();
-    has_position = false;
-  } else if (std::strcmp(word, "position") == 0) {
-    PositionCommand(line);
-  } else if (std::strcmp(word, "go") == 0) {
-    GoCommand(line);
-  } else if (std::strcmp(word, "quit") == 0) {
-    QuitEngine();
-  } else if (std::strcmp(word, "register") != 0 && std::strcmp(word, "stop") != 0 &&
-             std::strcmp(word, "ponderhit") != 0 && word[0] != '\0') {
-    LogUnknownCommand(line);
+  if (word[0] == '\0') return;
+  for (const UciCommandEntry& command : UCI_COMMANDS) {
+    if (std::strcmp(word, command.word) == 0) {
+      command.run(line);
+      return;
+    }
   }
+  LogUnknownCommand(line);
 }
 
 void StartUci() {
