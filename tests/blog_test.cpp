@@ -119,7 +119,7 @@ TEST(DumpTest, PiecesSetsAndKeys) {
   EXPECT_EQ(CapturedStderr([] { DumpPiece(12, 0x41); }), "Piece at E2 is a WHITE PAWN (MF=0)\n");
   EXPECT_EQ(CapturedStderr([] { DumpPiece(63, 0x8E); }), "Piece at H8 is a BLACK ROOK (MF=1)\n");
   EXPECT_EQ(CapturedStderr([] { DumpMessage("hello"); }), "hello\n");
-  const std::string bits = "1" + std::string(61, '0') + "10\n";
+  const std::string bits = std::string("1").append(61, '0').append("10\n");
   EXPECT_EQ(CapturedStderr([] { DumpU64(0x8000000000000002ULL); }), bits);
   EXPECT_EQ(CapturedStderr([] { DumpZobristKey(0x8000000000000002ULL); }), bits);
   const std::string empty_rank = "- - - - - - - - \n";

@@ -98,7 +98,9 @@ TEST(BookModeTest, BuildsAndListsBooks) {
     const RunResult made = MakeBookFrom(dir, c.format, "games");
     EXPECT_EQ(made.status, 0) << c.what << "\n" << made.err;
     EXPECT_EQ(made.err, "") << c.what;  // no progress line when standard error is no terminal
-    if (c.book_size >= 0) EXPECT_EQ(FileSize(dir + "/x.bk"), c.book_size) << c.what;
+    if (c.book_size >= 0) {
+      EXPECT_EQ(FileSize(dir + "/x.bk"), c.book_size) << c.what;
+    }
     const RunResult shown = ShowBookTo(dir, "x.bk");
     EXPECT_EQ(shown.status, 0) << c.what << "\n" << shown.err;
     EXPECT_EQ(ReadText(dir + "/list.txt"), c.listing) << c.what;

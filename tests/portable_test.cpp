@@ -135,7 +135,7 @@ TEST(PgnTagsTest, KeepOrderOfFirstSettingAndReplaceInPlace) {
 
 TEST(PgnTagsTest, ThirtyThirdNameIsIgnoredButKnownNamesStillChange) {
   PgnGameInfo info = EmptyInfo();
-  for (int i = 0; i < 33; ++i) SetPgnTagValueByName(&info, ("T" + std::to_string(i)).c_str(), "v");
+  for (int i = 0; i < 33; ++i) SetPgnTagValueByName(&info, std::string("T").append(std::to_string(i)).c_str(), "v");
   EXPECT_EQ(info.tag_count, MAX_PGN_TAGS);
   EXPECT_STREQ(GetPgnTagValueByName(&info, "T32"), "?");
   SetPgnTagValueByName(&info, "T31", "changed");

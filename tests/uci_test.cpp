@@ -212,10 +212,13 @@ TEST(UciTest, MateScoresAreTellingMovesToMate) {
     const std::string best = uci.Go("go depth 5", &infos);
     ASSERT_FALSE(infos.empty()) << c.fen;
     std::string last_scored;
-    for (const auto& l : infos)
+    for (const auto& l : infos) {
       if (StartsWith(l, "info depth")) last_scored = l;
+    }
     EXPECT_NE(last_scored.find(c.score), std::string::npos) << c.fen << "\n" << last_scored;
-    if (c.best != nullptr) EXPECT_TRUE(StartsWith(best, c.best)) << c.fen << ": " << best;
+    if (c.best != nullptr) {
+      EXPECT_TRUE(StartsWith(best, c.best)) << c.fen << ": " << best;
+    }
     EXPECT_EQ(uci.Quit(), 0);
   }
 }

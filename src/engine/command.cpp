@@ -27,6 +27,7 @@ constexpr char DEFAULT_BOOK[] = "olvenir.bk";
 bool book_refused = false;  // --no-book
 constexpr i32 OPTION_VALUE_MAX = sizeof(OptionEntry::value) - 1;  // 511
 constexpr i32 FORMAT_VALUE_MAX = 31;
+constexpr size_t CONFIGURATION_DETAIL_SIZE = 128;  // the option names a configuration error lists
 
 struct OptionSpec {
   const char* name;
@@ -87,6 +88,12 @@ static_assert(HelpLinesFit(), "a help line is wider than its column");
 
 void CopyText(char* field, size_t size, const char* text) {
   std::snprintf(field, size, "%s", text);
+}
+
+// Adds NAME to a list of option names joined by "and".
+void AppendListItem(char* list, size_t size, const char* name) {
+  const size_t used = std::strlen(list);
+  std::snprintf(list + used, size - used, "%s%s", used == 0 ? "" : " and ", name);
 }
 
 void SetProgramName(const char* path) {
@@ -314,21 +321,27 @@ const char* GetOptionValueByName(const OptionEntry* table, i32 count, const char
   return bf;
 }
 
+// The message names what is wrong: the options the mode needs and lacks, or else the first
+// option that does not belong to it. The mode's own option comes first in the list.
 void EnsureOptionConfiguration(const OptionEntry* table, i32 count, i32 pairs, ...) {
   bool allowed[OPTION_COUNT] = {};
-  bool valid = true;
+  const char* mode = "";
+  char missing[CONFIGURATION_DETAIL_SIZE] = "";
   va_list args;
   va_start(args, pairs);
   for (i32 p = 0; p < pairs; ++p) {
     const char* name = va_arg(args, const char*);
     const bool required = va_arg(args, int) != 0;
+    if (p == 0) mode = name;
     const i32 index = FindOption(table, count, name);
     if (index >= 0 && index < OPTION_COUNT) allowed[index] = true;
-    if (required && (index < 0 || !table[index].present)) valid = false;
+    if (required && (index < 0 || !table[index].present)) AppendListItem(missing, sizeof missing, name);
   }
   va_end(args);
+  if (missing[0] != '\0') FatalErrorF("%s: invalid option configuration (%s needs %s)", MY_FILE_NAME, mode, missing);
   for (i32 i = 0; i < count && i < OPTION_COUNT; ++i) {
-    if (table[i].present && !allowed[i]) valid = false;
+    if (table[i].present && !allowed[i]) {
+      FatalErrorF("%s: invalid option configuration (%s does not go with %s)", MY_FILE_NAME, table[i].name, mode);
+    }
   }
-  if (!valid) FatalErrorF("%s: invalid option configuration", MY_FILE_NAME);
 }
