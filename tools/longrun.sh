@@ -120,8 +120,9 @@ EOF
 }
 
 if [[ " $PARTS " == *" match "* ]]; then
-  for tool in xboard xvfb-run xauth fairymax setarch setsid python3; do
-    command -v "$tool" >/dev/null || fail "'$tool' not found (apt-get install xboard xvfb xauth fairymax)"
+  for need in xboard:xboard xvfb-run:xvfb xauth:xauth fairymax:fairymax setarch:util-linux setsid:util-linux \
+              python3:python3; do
+    command -v "${need%%:*}" >/dev/null || fail "'${need%%:*}' not found (apt-get install ${need#*:})"
   done
   mkdir -p "$OUT/match"
   # A small book, left after a few plies, so that pondering starts early in every game.

@@ -23,8 +23,10 @@ STALL_LIMIT=60   # seconds without a new line in XBoard's debug log
 fail() { echo "$NAME: $*" >&2; exit 1; }
 
 [ -x "$ENGINE" ] || fail "engine not built: $ENGINE"
-for tool in xboard xvfb-run xauth fairymax setarch setsid python3 $([ "$UCI" = 1 ] && echo polyglot); do
-  command -v "$tool" >/dev/null || fail "'$tool' not found (apt-get install xboard xvfb xauth fairymax polyglot)"
+# Each tool with the Debian package that has it.
+for need in xboard:xboard xvfb-run:xvfb xauth:xauth fairymax:fairymax setarch:util-linux setsid:util-linux \
+            python3:python3 $([ "$UCI" = 1 ] && echo polyglot:polyglot); do
+  command -v "${need%%:*}" >/dev/null || fail "'${need%%:*}' not found (apt-get install ${need#*:})"
 done
 
 rm -rf "$OUT"
