@@ -56,7 +56,7 @@ class SearchTest : public testing::Test {
   static i32 Search(i32 depth, i32 ply = 4) {
     search_info.nodes = 0;
     search_info.pending_nodes = 0;
-    search_info.start_time = CurrentTimeU64();
+    StartSearchClock();
     search_info.time_limit = UNLIMITED_TIME;
     search_info.stop = 0;
     search_info.in_iid = 0;

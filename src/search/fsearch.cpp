@@ -11,6 +11,7 @@
 #include "game/finish.h"
 #include "game/game.h"
 #include "io/channel.h"
+#include "platform/clock.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
 #include "search/quiesce.h"
@@ -30,6 +31,17 @@ static u8 last_answer = 0;
 u64 SearchElapsed() {
   const u64 now = CurrentTimeU64();
   return now > search_info.start_time ? now - search_info.start_time : 0;
+}
+
+void StartSearchClock() {
+  search_info.start_milliseconds = MonotonicMilliseconds();
+  search_info.start_time = search_info.start_milliseconds / 10;
+}
+
+bool IsSearchTimeUp() {
+  const u64 now = MonotonicMilliseconds();
+  const u64 elapsed = now > search_info.start_milliseconds ? now - search_info.start_milliseconds : 0;
+  return elapsed > search_info.time_limit * 10;
 }
 
 static const SearchFrontEnd* search_front_end = nullptr;
@@ -68,12 +80,12 @@ static bool Poll() {
   search_info.nodes += static_cast<u64>(search_info.pending_nodes);
   search_info.pending_nodes = 0;
   if (IsNodeLimitReached()) return true;
-  if (!engine_state.pondering && !engine_state.analyze_mode && SearchElapsed() > search_info.time_limit) return true;
+  if (!engine_state.pondering && !engine_state.analyze_mode && IsSearchTimeUp()) return true;
   return PollInput();
 }
 
 bool CountNodeAndPoll() {
-  if (++search_info.pending_nodes < POLL_INTERVAL) [[likely]]
+  if (++search_info.pending_nodes < search_info.poll_interval) [[likely]]
     return false;
   return Poll();
 }

@@ -4,11 +4,19 @@
 #pragma once
 #include "board/move.h"
 
+inline constexpr i32 POLL_INTERVAL = 10000;
+// A budget below this many centiseconds is watched every SHORT_POLL_INTERVAL nodes: at a
+// bullet clock the 10000 nodes between two polls are already longer than the budget.
+inline constexpr u64 SHORT_BUDGET = 100;
+inline constexpr i32 SHORT_POLL_INTERVAL = 500;
+
 struct SearchInfo {
   u64 nodes;
   i32 pending_nodes;
   u64 start_time;
+  u64 start_milliseconds;  // the same start, finer: the budget is tested against this one
   u64 time_limit;
+  i32 poll_interval = POLL_INTERVAL;  // full-search nodes between two polls
   u8 stop;
   u8 null_move_made;
   u8 in_iid;
@@ -29,7 +37,6 @@ struct Line {
   Move moves[MAX_MOVES];
 };
 
-inline constexpr i32 POLL_INTERVAL = 10000;
 
 // What a line waiting during a search means, as the active protocol judges it.
 enum class PollAnswer : u8 {
@@ -65,6 +72,10 @@ extern AnalyzeInfo analyze_info;
 
 // Centiseconds since the search began; 0 if the clock has stepped back behind start_time.
 u64 SearchElapsed();
+// Starts the search's clock now (a new search, or a ponder search that became the engine's).
+void StartSearchClock();
+// The budget (time_limit) is spent, to the millisecond.
+bool IsSearchTimeUp();
 // Counts one full-search node; true when the search must stop now.
 bool CountNodeAndPoll();
 i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended);

@@ -101,7 +101,7 @@ static void KeepAllowedRootMoves(Move* list, i32* n) {
 static bool IsRootLimitReached() {
   if (IsNodeLimitReached()) return true;
   if (game_state.move_time == 0 || engine_state.pondering || engine_state.analyze_mode) return false;
-  return SearchElapsed() > search_info.time_limit;
+  return IsSearchTimeUp();
 }
 
 static i32 SearchRootMove(Root& root, i32 i, i32 d, i32 best) {
@@ -198,14 +198,17 @@ static void SetExpectedReply(const Root& root, const Move* chosen, Move* expecte
 }
 
 i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
-  search_info.nodes = static_cast<u64>(-9998);
-  search_info.pending_nodes = POLL_INTERVAL - 1;
   Move list[MAX_MOVES];
   i32 n = 0;
   GenerateAllLegalMoves(list, &n, last_move);
   KeepAllowedRootMoves(list, &n);
-  search_info.start_time = CurrentTimeU64();
+  StartSearchClock();
   search_info.time_limit = SearchBudget(game_state.time_left, game_state.move_time);
+  const bool on_clock = !engine_state.pondering && !engine_state.analyze_mode;
+  search_info.poll_interval = on_clock && search_info.time_limit < SHORT_BUDGET ? SHORT_POLL_INTERVAL : POLL_INTERVAL;
+  // The first node polls at once; the count it brings starts the total at one, the root.
+  search_info.pending_nodes = search_info.poll_interval - 1;
+  search_info.nodes = 1 - static_cast<u64>(search_info.pending_nodes);
   search_info.stop = 0;
   search_info.null_move_made = 0;
   search_info.in_iid = 0;

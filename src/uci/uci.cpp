@@ -576,7 +576,7 @@ PollAnswer JudgeUciLine(const char* line) {
       // The move was expected: the search goes on as the engine's own, on the clock given
       // with "go ponder", counted from now.
       engine_state.pondering = 0;
-      search_info.start_time = CurrentTimeU64();
+      StartSearchClock();
     }
   } else if (word[0] != '\0') {
     LogUnknownCommand(taken);
