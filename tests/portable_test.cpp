@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "game/finish.h"
 #include "records/notation.h"
+#include "records/pgnscan.h"
 #include "records/setboard.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
@@ -308,6 +309,23 @@ TEST(PgnReadTest, OverlongTagLinesAreCutAndTheRestSkipped) {
   for (int i = 0; i < 32; ++i) EXPECT_EQ(guarded[i], '#');
   for (int i = 32 + 1024; i < static_cast<int>(sizeof guarded); ++i) EXPECT_EQ(guarded[i], '#');
   std::fclose(file);
+}
+
+// A source of one token longer than any 32-bit count, made up as it is read.
+struct EndlessTokenSource {
+  i64 left;
+  int Get() { return left-- > 0 ? 'x' : (left == -1 ? ' ' : EOF); }
+  void Unget(int) { left = 0; }  // the blank comes again
+};
+
+TEST(PgnReadTest, TokenBeyondTwoGigabytesIsCutNotOverflowed) {
+  EndlessTokenSource in{(i64{1} << 31) + 5};
+  char buffer[16];
+  PgnToken token;
+  ASSERT_TRUE(ScanPgnToken(&in, buffer, sizeof buffer, &token));
+  EXPECT_EQ(token.length, (i64{1} << 31) + 5);
+  EXPECT_EQ(std::string(buffer), std::string(15, 'x'));
+  EXPECT_FALSE(IsPgnResultToken(&token));
 }
 
 TEST(PgnReadTest, MovesSkipNumbersAndStopAtResults) {

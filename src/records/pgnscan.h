@@ -11,7 +11,7 @@ inline constexpr i32 PGN_TAG_TEXT_SIZE = 512;  // tag name or value, with its te
 // One token of move text: its first size - 1 characters go to the caller's buffer, while
 // the whole token decides what it is (a cut move number or result is still one).
 struct PgnToken {
-  i32 length;
+  i64 length;  // wide: a collection may hold a single token of gigabytes
   char last;
   char head[8];  // the first characters, enough for the longest result token
 };
@@ -32,7 +32,7 @@ inline bool IsPgnMoveNumber(const PgnToken* token) {
 // Every result starts with "1", "0" or "*", and no move does: most tokens need no comparison.
 inline bool IsPgnResultToken(const PgnToken* token) {
   const char first = token->head[0];
-  return (first == '1' || first == '0' || first == '*') && token->length < static_cast<i32>(sizeof token->head) &&
+  return (first == '1' || first == '0' || first == '*') && token->length < static_cast<i64>(sizeof token->head) &&
          IsPgnResultText(token->head);
 }
 
@@ -54,7 +54,7 @@ bool ScanPgnLine(Source* in, char* line, i32 size) {
 // False at the end of the input, where no token is left.
 template <class Source>
 bool ScanPgnToken(Source* in, char* buffer, i32 size, PgnToken* token) {
-  constexpr i32 HEAD_SIZE = sizeof token->head;
+  constexpr i64 HEAD_SIZE = sizeof token->head;
   buffer[0] = '\0';
   int c = in->Get();
   while (c != EOF && IsPgnSpace(c)) c = in->Get();
