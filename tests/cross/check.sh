@@ -10,6 +10,7 @@
 #   gamelog     (windows) a game session with CR LF input: CR LF output, the same logs as the
 #               native engine's, and pgn-extract reads the game file; then several engines
 #               writing to the logs of one folder at once
+#   deb         (aarch64) the Debian package for arm64, checked as the native one is
 # usage: check.sh TARGET CHECK HOST_BUILD SOURCE_DIR
 set -euo pipefail
 check=$2
@@ -152,5 +153,6 @@ case $TARGET/$check in
   windows/win32-pipe) check_transcripts -win32-pipe ;;
   */book) check_book ;;
   windows/gamelog) check_gamelog ;;
+  aarch64/deb) RUN=$EMULATOR bash "$SOURCE/tests/scripts/debian_package.sh" "$CROSS" "$SOURCE" arm64 ;;
   *) echo "no check $check for $TARGET" >&2; exit 2 ;;
 esac
