@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The public perft suite to depth 5 (the deeper counts take minutes), then the per-move counts
-# of --divide against stockfish's own, and the tool's failure report on a wrong count.
+# of --divide against stockfish's own, and the tool's failure report on a wrong count. Without
+# stockfish the comparison cannot be made and the test ends as skipped.
 set -euo pipefail
 build=$1
 source=$2
@@ -32,6 +33,8 @@ if [[ -x $stockfish ]]; then
   [[ $(wc -l <"$work/theirs.txt") -eq 48 ]]
   diff "$work/ours.txt" "$work/theirs.txt"
 else
-  echo "stockfish not installed: per-move counts not compared"
+  # The rest passed, but the test as a whole did not run: it says so (status 77).
+  echo "perft: SKIPPED: stockfish is not installed (apt-get install stockfish): per-move counts not compared"
+  exit 77
 fi
 echo "perft ok"
