@@ -2,6 +2,7 @@
 // exchange below is what an interface sends and what comes back over the pipes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -110,6 +111,7 @@ TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
       "option name Ponder type check default true",
       "option name OwnBook type check default false",
       "option name Clear Hash type button",
+      "option name MultiPV type spin default 1 min 1 max 256",
       "option name Move Overhead type spin default 100 min 0 max 5000",
       "uciok",
   };
@@ -143,9 +145,12 @@ TEST(UciTest, CommandsAnswerAsTheProtocolAsks) {
       {"unknown option", {"setoption name Colour value red"}, {"info string unknown option Colour"}},
       {"hash out of range", {"setoption name Hash value 4096"}, {"info string option Hash: value '4096' refused"}},
       {"check that is not a check", {"setoption name Ponder value maybe"}, {"info string option Ponder: value 'maybe' refused"}},
+      {"lines from 1 to 256",
+       {"setoption name MultiPV value 0", "setoption name MultiPV value 257"},
+       {"info string option MultiPV: value '0' refused", "info string option MultiPV: value '257' refused"}},
       {"options are taken quietly",
        {"setoption name Hash value 8", "setoption name clear hash", "setoption name Move Overhead value 30",
-        "setoption name OwnBook value false", "setoption name Ponder value false"},
+        "setoption name OwnBook value false", "setoption name Ponder value false", "setoption name multipv value 256"},
        {}},
       {"unknown commands and stray stop are ignored", {"xyzzy", "stop", "ponderhit", "register later", ""}, {}},
       {"ucinewgame forgets the position", {mate, "ucinewgame", "go depth 2"}, {"info string go: no position", "bestmove 0000"}},
@@ -229,12 +234,15 @@ TEST(UciTest, InfoLinesCarryDepthScoreNodesTimeAndALegalLine) {
   Lines infos;
   const std::string best = uci.Go("go depth 5", &infos);
   EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?"))) << best;
-  const std::regex info(R"(info depth [0-9]+ score cp -?[0-9]+ nodes [0-9]+( nps [0-9]+)? time [0-9]+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+)");
+  const std::regex info(
+      R"(info depth [0-9]+ seldepth [0-9]+ score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ time [0-9]+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+)");
   int scored = 0;
   for (const auto& l : infos) {
     if (!StartsWith(l, "info depth")) continue;
     ++scored;
     EXPECT_TRUE(std::regex_match(l, info)) << l;
+    EXPECT_LE(InfoField(l, "hashfull"), 1000) << l;
+    EXPECT_GE(InfoField(l, "seldepth"), InfoField(l, "depth")) << l;
   }
   EXPECT_GT(scored, 0);
   // The best line of the deepest iteration starts with the move played.
@@ -364,6 +372,92 @@ TEST(UciTest, OwnBookPlaysTheBookOfTheWorkingFolder) {
   uci.Exchange({"setoption name OwnBook value false", "position startpos moves e2e4"});
   uci.Go("go depth 2", &infos);
   EXPECT_TRUE(StartsWith(infos.front(), "info depth")) << infos.front();
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+// Searches of fixed depth as the engine made them before it could report several lines: the
+// same tree (node count) and the same move, also after the number of lines was set back to 1.
+TEST(UciTest, OneLineSearchesTheSameTreeAsBefore) {
+  struct Case {
+    Lines setup;
+    const char* total;
+    const char* best;
+  };
+  const Case cases[] = {
+      {{"position startpos moves e2e4"}, "info nodes 730334 ", "bestmove g8f6 ponder e4e5"},
+      {{"setoption name MultiPV value 4", "setoption name MultiPV value 1",
+        "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
+       "info nodes 604508 ",
+       "bestmove f1b5 ponder c6d4"},
+  };
+  for (const Case& c : cases) {
+    Uci uci;
+    uci.Exchange(c.setup);
+    Lines infos;
+    EXPECT_EQ(uci.Go("go depth 7", &infos), c.best);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_TRUE(StartsWith(infos.back(), c.total)) << infos.back();
+    for (const auto& l : infos) EXPECT_EQ(l.find(" multipv "), std::string::npos) << l;
+    EXPECT_EQ(uci.Quit(), 0);
+  }
+}
+
+// "go mate N" needs no "stop": the search ends with the mate it finds, or at the other limits.
+TEST(UciTest, GoMateEndsAtTheMateOrAtTheOtherLimits) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* score;  // null: no mate to find
+  } cases[] = {
+      {MATE_IN_TWO, "go mate 2", "score mate 2"},
+      {MATE_IN_ONE, "go mate 3", "score mate 1"},
+      {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go mate 2 movetime 300", nullptr},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    Lines infos;
+    EXPECT_EQ(uci.Exchange({std::string("position fen ") + c.fen}), Lines{});
+    const std::string best = uci.Go(c.go, &infos);
+    EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8].*"))) << c.go << ": " << best;
+    std::string last_scored;
+    for (const auto& l : infos) {
+      EXPECT_FALSE(StartsWith(l, "info string")) << c.go << ": " << l;
+      if (StartsWith(l, "info depth") && l.find(" score ") != std::string::npos) last_scored = l;
+    }
+    if (c.score != nullptr) {
+      EXPECT_NE(last_scored.find(c.score), std::string::npos) << c.go << "\n" << last_scored;
+      // The mate is played: its first move leads the line.
+      EXPECT_EQ(best.substr(std::strlen("bestmove "), 4), last_scored.substr(last_scored.find(" pv ") + 4, 4));
+    } else {
+      EXPECT_EQ(last_scored.find("score mate"), std::string::npos) << last_scored;
+      EXPECT_LE(InfoField(infos.back(), "time"), 300) << infos.back();
+    }
+    EXPECT_EQ(uci.Quit(), 0);
+  }
+}
+
+// After a second of search every root move is announced as the search turns to it.
+TEST(UciTest, LongSearchesTellTheirCurrentRootMove) {
+  Uci uci;
+  uci.Exchange({"position startpos"});
+  Lines infos;
+  uci.Go("go depth 3", &infos);
+  for (const auto& l : infos) EXPECT_EQ(l.find("currmove"), std::string::npos) << l;
+  uci.Send("go infinite");
+  const std::regex current("info depth [0-9]+ currmove [a-h][1-8][a-h][1-8] currmovenumber ([0-9]+)");
+  std::string line;
+  while (uci.Process().ReadLine(&line, TIMEOUT_MS) && line.find("currmove") == std::string::npos) {
+  }
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(line, m, current)) << uci.Process().Transcript();
+  EXPECT_GE(std::stoi(m[1]), 1) << line;
+  EXPECT_LE(std::stoi(m[1]), 20) << line;
+  uci.Send("stop");
+  for (const auto& l : uci.Until("bestmove")) {
+    if (l.find(" time ") != std::string::npos) {
+      EXPECT_GE(InfoField(l, "time"), 1000) << l;
+    }
+  }
   EXPECT_EQ(uci.Quit(), 0);
 }
 

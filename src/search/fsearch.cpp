@@ -226,6 +226,7 @@ i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, L
     search_info.stop = 1;
     return NO_SCORE;
   }
+  NoteDepthReached(ply);
   if (!search_info.null_move_made && IsSearchRepetition()) return 0;
   // A king left en prise is a lost position whatever material remains: K x Q next to its
   // own king leaves two bare kings, and scoring that as a draw would hide every such mate.

@@ -21,6 +21,7 @@ struct SearchInfo {
   u8 null_move_made;
   u8 in_iid;
   i32 max_ply;
+  i32 deepest_ply;  // the deepest node of the iteration, quiescence included (quarter plies)
 };
 
 struct AnalyzeInfo {
@@ -52,15 +53,21 @@ struct SearchFrontEnd {
   PollAnswer (*judge_line)(const char* line);
   // A new best line at the root, with its depth in plies and its score.
   void (*report_best_line)(i32 plies, i32 score, const Line* line);
+  // With several lines asked for: line number `number` (from 1, best first) of an iteration.
+  void (*report_numbered_line)(i32 plies, i32 score, const Line* line, i32 number) = nullptr;
+  // The root move the search turns to now, number `number` (from 1) of the iteration's list.
+  void (*report_root_move)(i32 plies, const Move* move, i32 number) = nullptr;
 };
 void SetSearchFrontEnd(const SearchFrontEnd* front_end);
 
 // What a protocol may ask of one search beside the clock and the depth: at most this many
-// nodes (0: no limit), and only these root moves (count 0: every legal move).
+// nodes (0: no limit), only these root moves (count 0: every legal move), and how many lines
+// it reports.
 struct SearchLimits {
   u64 nodes;
   i32 root_count;
   Move root_moves[MAX_MOVES];
+  i32 lines;  // root moves to report each with its own exact score and line (0 or 1: the best)
 };
 extern SearchLimits search_limits;
 // The node limit is spent (tested at the polls and after each root move).
@@ -76,6 +83,11 @@ u64 SearchElapsed();
 void StartSearchClock();
 // The budget (time_limit) is spent, to the millisecond.
 bool IsSearchTimeUp();
+// Every node of both searches tells its ply: the deepest one is the iteration's selective depth.
+inline void NoteDepthReached(i32 ply) {
+  if (ply > search_info.deepest_ply) [[unlikely]]
+    search_info.deepest_ply = ply;
+}
 // Counts one full-search node; true when the search must stop now.
 bool CountNodeAndPoll();
 i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended);

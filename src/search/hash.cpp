@@ -226,3 +226,14 @@ bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type) {
   if (depth != nullptr) *depth = MATE_HASH_DEPTH;
   return true;
 }
+
+// Keys spread evenly over the slots, so the first thousand tell how full the whole table is.
+// Slot 0 is left out: it holds the marker key of an empty table.
+i32 HashFullPerMille() {
+  constexpr u32 SAMPLE = 1000;
+  static_assert(SAMPLE < (1048576u / SLOT_BYTES_ALL_TABLES) / 2, "the smallest table has more slots");
+  if (hash_table_2 == nullptr) return 0;
+  i32 used = 0;
+  for (u32 i = 1; i <= SAMPLE; i++) used += hash_table_2[i].key != 0;
+  return used;
+}

@@ -34,6 +34,8 @@ i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32
 void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move);
 void ForceHashTable(u32 key_low, u32 key_high, i32 eval);
 bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type);
+// How full the depth-preferred table is, in thousandths, from a sample of its first slots.
+i32 HashFullPerMille();
 
 // Starts loading the slots a probe of the key will read; the search asks before it makes the
 // move, so the loads overlap the make and the child's first tests.

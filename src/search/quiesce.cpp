@@ -30,6 +30,7 @@ i32 GenerationIndex(i32 index, i32 hash_index) {
 
 i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move) {
   search_info.pending_nodes++;
+  NoteDepthReached(ply);
 
   i32 hash_index = -1;
   const i32 known = ProbeQuiescenceHashTable(static_cast<u32>(zobrist_key), static_cast<u32>(zobrist_key >> 32),

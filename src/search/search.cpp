@@ -104,6 +104,11 @@ static bool IsRootLimitReached() {
   return IsSearchTimeUp();
 }
 
+static void ReportRootMove(i32 plies, const Move* move, i32 number) {
+  const SearchFrontEnd* front_end = ActiveSearchFrontEnd();
+  if (front_end != nullptr && front_end->report_root_move != nullptr) front_end->report_root_move(plies, move, number);
+}
+
 static i32 SearchRootMove(Root& root, i32 i, i32 d, i32 best) {
   const Move* m = &root.moves[i].move;
   const i32 s = root.moves[i].score;
@@ -135,6 +140,7 @@ static void SearchIteration(Root& root, i32 d) {
   const i32 plies = d / 4;
   const i32 reach = 8 * plies < 56 ? 8 * plies : 56;
   search_info.max_ply = d + reach < DEEPEST_FULL_PLY ? d + reach : DEEPEST_FULL_PLY;
+  search_info.deepest_ply = 0;
   analyze_info.depth = plies;
   analyze_info.moves_left = root.count;
   analyze_info.moves_total = root.count;
@@ -144,6 +150,7 @@ static void SearchIteration(Root& root, i32 d) {
     if (IsScoredMate(r.score)) continue;
     analyze_info.moves_left--;
     std::snprintf(analyze_info.current_move, sizeof analyze_info.current_move, "%s", WrittenMove(&r.move));
+    ReportRootMove(plies, &r.move, i + 1);
     MakeMove(&r.move);
     const i32 v = SearchRootMove(root, i, d, best);
     search_info.nodes += static_cast<u64>(search_info.pending_nodes);

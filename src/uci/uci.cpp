@@ -34,6 +34,10 @@ constexpr i64 HASH_MAX = MAX_HASH_SIZE;
 // process switch or two on a loaded machine.
 constexpr i64 MOVE_OVERHEAD_DEFAULT = 100;
 constexpr i64 MOVE_OVERHEAD_MAX = 5000;
+constexpr i64 MULTIPV_MAX = 256;
+// A search tells its current root move only after it has run this long (centiseconds): on
+// shorter searches the lines would only flood the interface.
+constexpr u64 CURRMOVE_AFTER = 100;
 constexpr i32 MAX_WORDS = MAIN_LINE_SIZE / 2;
 constexpr i32 INFO_SIZE = 4096;
 
@@ -48,6 +52,7 @@ struct Settings {
   bool own_book;
   bool ponder;
   i64 move_overhead;  // milliseconds
+  i64 multipv;        // lines of analysis, 1 for the best line alone
 };
 
 // What the searching go has been told meanwhile.
@@ -230,6 +235,9 @@ void SendOptions() {
   std::snprintf(line, sizeof line, "option name OwnBook type check default %s", settings.own_book ? "true" : "false");
   SendCommand(line);
   SendCommand("option name Clear Hash type button");
+  std::snprintf(line, sizeof line, "option name MultiPV type spin default %" PRId64 " min 1 max %" PRId64, settings.multipv,
+                MULTIPV_MAX);
+  SendCommand(line);
   std::snprintf(line, sizeof line, "option name Move Overhead type spin default %" PRId64 " min 0 max %" PRId64,
                 settings.move_overhead, MOVE_OVERHEAD_MAX);
   SendCommand(line);
@@ -277,6 +285,8 @@ bool ApplyOption(const char* name, const char* value) {
     SwitchOwnBook(on);
   } else if (IsSameName(name, "Clear Hash")) {
     NewHashTable();
+  } else if (IsSameName(name, "MultiPV")) {
+    if (!ReadNumber(value, 1, MULTIPV_MAX, &settings.multipv)) return false;
   } else if (IsSameName(name, "Move Overhead")) {
     if (!ReadNumber(value, 0, MOVE_OVERHEAD_MAX, &number)) return false;
     settings.move_overhead = number;
@@ -286,7 +296,7 @@ bool ApplyOption(const char* name, const char* value) {
   return true;
 }
 
-constexpr const char* OPTION_NAMES[] = {"Hash", "Ponder", "OwnBook", "Clear Hash", "Move Overhead"};
+constexpr const char* OPTION_NAMES[] = {"Hash", "Ponder", "OwnBook", "Clear Hash", "MultiPV", "Move Overhead"};
 
 bool IsKnownOption(const char* name) {
   for (const char* known : OPTION_NAMES)
@@ -344,6 +354,7 @@ struct GoRequest {
   i64 depth;         // plies, 0: no limit
   i64 nodes;         // 0: no limit
   i64 move_time;     // milliseconds, 0: none
+  i64 mate;          // moves, 0: none; the search ends at a mate in any case
   bool infinite;
   bool ponder;
   i32 root_count;
@@ -368,6 +379,7 @@ i64* GoNumberField(GoRequest* go, const char* key) {
   if (std::strcmp(key, "depth") == 0) return &go->depth;
   if (std::strcmp(key, "nodes") == 0) return &go->nodes;
   if (std::strcmp(key, "movetime") == 0) return &go->move_time;
+  if (std::strcmp(key, "mate") == 0) return &go->mate;
   return nullptr;
 }
 
@@ -435,6 +447,7 @@ void SetUpSearch(const GoRequest& go) {
   if (go.depth > 0) engine_state.depth_limit = static_cast<i32>(go.depth < 1000 ? 4 * go.depth : 4000);
   search_limits.nodes = static_cast<u64>(go.nodes);
   search_limits.root_count = go.root_count;
+  search_limits.lines = static_cast<i32>(settings.multipv);
   std::memcpy(search_limits.root_moves, go.root_moves, sizeof(Move) * static_cast<size_t>(go.root_count));
   engine_state.pondering = go.ponder ? 1 : 0;
   engine_state.analyze_mode = IsBoundlessGo(go) ? 1 : 0;
@@ -449,6 +462,7 @@ void ClearSearch() {
   game_state.move_time = 0;
   search_limits.nodes = 0;
   search_limits.root_count = 0;
+  search_limits.lines = 1;
 }
 
 void SendBestMove(const Move* best, const Move* reply) {
@@ -607,7 +621,15 @@ i32 PlayableLength(const Line* line) {
   return played;
 }
 
-void ReportUciBestLine(i32 plies, i32 score, const Line* line) {
+// " nodes N nps N hashfull H time T" of a line with a pv; the speed is taken over at least one
+// centisecond, the clock's step.
+i32 WriteSearchFigures(char* out, size_t size, u64 nodes, u64 elapsed) {
+  return std::snprintf(out, size, " nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRIu64, nodes,
+                       nodes * 100 / (elapsed > 0 ? elapsed : 1), HashFullPerMille(), elapsed * 10);
+}
+
+// One line of the search (number 0 when the search gives only its best line).
+void ReportUciLine(i32 plies, i32 score, const Line* line, i32 number) {
   static char text[INFO_SIZE];
   const u64 elapsed = GoElapsed();
   const u64 nodes = search_info.nodes;
@@ -617,8 +639,10 @@ void ReportUciBestLine(i32 plies, i32 score, const Line* line) {
   } else {
     std::snprintf(score_text, sizeof score_text, "cp %d", score);
   }
-  i32 used = std::snprintf(text, sizeof text, "info depth %d score %s", plies, score_text);
-  used += WriteNodesAndTime(text + used, sizeof text - static_cast<size_t>(used), nodes, elapsed);
+  i32 used = std::snprintf(text, sizeof text, "info depth %d seldepth %d", plies, search_info.deepest_ply / 4);
+  if (number > 0) used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " multipv %d", number);
+  used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " score %s", score_text);
+  used += WriteSearchFigures(text + used, sizeof text - static_cast<size_t>(used), nodes, elapsed);
   used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " pv");
   const i32 length = PlayableLength(line);
   for (i32 i = 0; i < length && used + 8 < INFO_SIZE; ++i) {
@@ -627,7 +651,16 @@ void ReportUciBestLine(i32 plies, i32 score, const Line* line) {
   SendCommand(text);
 }
 
-constexpr SearchFrontEnd UCI_SEARCH = {JudgeUciLine, ReportUciBestLine};
+void ReportUciBestLine(i32 plies, i32 score, const Line* line) { ReportUciLine(plies, score, line, 0); }
+
+void ReportUciRootMove(i32 plies, const Move* move, i32 number) {
+  if (GoElapsed() < CURRMOVE_AFTER) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "info depth %d currmove %s currmovenumber %d", plies, WrittenMove(move), number);
+  SendCommand(text);
+}
+
+constexpr SearchFrontEnd UCI_SEARCH = {JudgeUciLine, ReportUciBestLine, ReportUciLine, ReportUciRootMove};
 
 // ---- the loop ----
 
@@ -683,6 +716,7 @@ void StartUci() {
   settings.own_book = !IsBookRefusedByOption();
   settings.ponder = engine_state.ponder != 0;
   settings.move_overhead = MOVE_OVERHEAD_DEFAULT;
+  settings.multipv = 1;
   engine_state.use_san = 0;
   SetSearchFrontEnd(&UCI_SEARCH);
   NewGame();
