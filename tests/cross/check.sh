@@ -67,6 +67,9 @@ check_transcripts() {
     # Wine's console on a host terminal queues no typed input for a program that is not
     # reading, so the console's readiness test cannot be tried here.
     channel_filter=-*Terminal*
+    # Behind the Win32 pipe relay a file or /dev/null on standard input is a pipe, filled
+    # by the relay at its own pace: what a file means to the channel cannot be seen there.
+    [[ $launcher_suffix == -win32-pipe ]] && channel_filter+=:*FileAndDevNull*
   fi
   "$HOST/tests/protocol_test" --gtest_brief=1 --gtest_filter="$protocol_filter"
   "$HOST/tests/poll_test" --gtest_brief=1
