@@ -70,6 +70,7 @@ void ResetToStartUp() {
   pgn_game_info = PgnGameInfo{};
   book_state = BookState{};
   search_info = SearchInfo{};
+  ClearChannel();
   analyze_info = AnalyzeInfo{};
   for (Feature& feature : FEATURES) feature.accepted = 0;
   NewHashTable();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "io/channel.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -32,59 +33,62 @@ std::string Next(EngineProcess& probe) {
   return probe.ReadLine(&line) ? line : "(no line)";
 }
 
-TEST(ChannelTest, ALookedAtLineIsHeldUntilTaken) {
+TEST(ChannelTest, HeldLinesWaitInOrderWhileTheLookGoesPastThem) {
   EngineProcess probe;
-  ASSERT_TRUE(probe.Start(Probe({"look", "await", "look", "look", "take", "look"})));
-  EXPECT_EQ(Next(probe), "look 0 0");
-  probe.Send("ping 7");
-  // Three looks: the same line with the same sequence number; the take releases it.
-  EXPECT_EQ(Next(probe), "look 1 1 6 ping 7");
-  EXPECT_EQ(Next(probe), "look 1 1 6 ping 7");
-  EXPECT_EQ(Next(probe), "look 1 1 6 ping 7");
-  EXPECT_EQ(Next(probe), "take 1 1 6 ping 7");
-  EXPECT_EQ(Next(probe), "look 0 1");
+  ASSERT_TRUE(probe.Start(Probe({"look", "await", "look", "hold", "await", "take", "look", "hold", "look",
+                                 "receive", "receive", "receive"})));
+  EXPECT_EQ(Next(probe), "look 0");
+  probe.Send("position startpos");
+  EXPECT_EQ(Next(probe), "look 1 17 position startpos");
+  EXPECT_EQ(Next(probe), "look 1 17 position startpos");  // looking takes nothing
+  EXPECT_EQ(Next(probe), "hold");
+  probe.Write("isready\ngo depth 3\n");
+  // The line behind the held one is seen, and taken from behind it.
+  EXPECT_EQ(Next(probe), "look 1 7 isready");
+  EXPECT_EQ(Next(probe), "take 7 isready");
+  EXPECT_EQ(Next(probe), "look 1 10 go depth 3");
+  EXPECT_EQ(Next(probe), "hold");
+  EXPECT_EQ(Next(probe), "look 0");
+  // The main loop gets the held lines first, in their order, then new input.
+  EXPECT_EQ(Next(probe), "receive 17 position startpos");
+  EXPECT_EQ(Next(probe), "receive 10 go depth 3");
+  probe.Send("stop");
+  EXPECT_EQ(Next(probe), "receive 4 stop");
   probe.CloseInput();
   EXPECT_EQ(probe.Wait(), 0);
 }
 
-TEST(ChannelTest, TheHeldLineComesBeforeNewerInput) {
-  EngineProcess probe;
-  ASSERT_TRUE(probe.Start(Probe({"await", "take", "take", "take", "take", "look"})));
-  probe.Send("first");
-  EXPECT_EQ(Next(probe), "look 1 1 5 first");
-  // Only a carriage return right before the line feed goes; one inside the line stays.
-  probe.Write("go\r\n\r\na\rb\n");
-  EXPECT_EQ(Next(probe), "take 1 1 5 first");
-  EXPECT_EQ(Next(probe), "take 1 2 2 go");
-  EXPECT_EQ(Next(probe), "take 1 3 0 ");
-  EXPECT_EQ(Next(probe), "take 1 4 3 a\rb");
-  EXPECT_EQ(Next(probe), "look 0 4");
-  probe.CloseInput();
-  EXPECT_EQ(probe.Wait(), 0);
+TEST(ChannelTest, LineEndsAndTakesWithNothingQueued) {
+  // A take with nothing looked at reads the next line itself.
+  const RunResult r = RunProgram(Probe({"take", "take", "take", "receive", "take"}), "go\r\n\r\na\rb\nc");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "take 2 go\ntake 0 \ntake 3 a\rb\nreceive 1 c\n");
 }
 
-TEST(ChannelTest, LongLinesAreCutToTheBufferAndTheRestDropped) {
-  const std::string a(5000, 'a'), b(5000, 'b'), c(600, 'c'), d(10000, 'd');
-  const std::string input = a + "\nafter\n" + b + "\n" + c + "\n" + d + "\n" + std::string(511, 'e') + "\r\n" +
-                            std::string(510, 'e') + "\r\n" + "xyz\n";
-  const RunResult r = RunProgram(Probe({"size=512", "take", "take",  // search buffer
-                                        "size=8192", "await", "take",  // held line: 4095 kept
-                                        "size=512", "await", "size=8192", "take",  // held whole, copied cut
-                                        "receive",  // main-loop buffer
-                                        "size=512", "take", "take", "size=1", "take"}),
+TEST(ChannelTest, LinesThatFitAreTakenWholeAndOthersRefusedWhole) {
+  const i32 longest = MAIN_LINE_SIZE - 1;
+  const std::string fits(static_cast<size_t>(longest), 'a');
+  const std::string too_long(static_cast<size_t>(longest) + 1, 'b');
+  const std::string fits_with_return = std::string(static_cast<size_t>(longest), 'c') + "\r";
+  const std::string with_nul = std::string("usermove e2e4") + '\0' + "xyz";
+  const std::string input = fits + "\n" + too_long + "\nafter\n" + fits_with_return + "\n" + with_nul + "\n" + fits +
+                            "\n" + std::string(600, 'd') + "\nend\n";
+  const RunResult r = RunProgram(Probe({"await", "hold", "await", "take", "await", "hold", "receive", "receive",
+                                        "receive", "size=512", "receive", "size=1", "take"}),
                                  input);
   EXPECT_EQ(r.status, 0);
   // The probe prints "overrun" if anything was written past the size it passed.
-  const std::string expected = "take 1 1 511 " + a.substr(0, 511) + "\n" +
-                               "take 1 2 5 after\n" +
-                               "look 1 3 4095 " + b.substr(0, 4095) + "\n" +
-                               "take 1 3 4095 " + b.substr(0, 4095) + "\n" +
-                               "look 1 4 511 " + c.substr(0, 511) + "\n" +
-                               "take 1 4 600 " + c + "\n" +
-                               "receive 1 0 8191 " + d.substr(0, 8191) + "\n" +
-                               "take 1 6 511 " + std::string(511, 'e') + "\n" +
-                               "take 1 7 510 " + std::string(510, 'e') + "\n" +
-                               "take 1 8 0 \n";
+  const std::string expected = "look 1 " + std::to_string(longest) + " " + fits + "\nhold\n" +
+                               "refused line too long: " + too_long.substr(0, 47) + "\n" +
+                               "look 1 5 after\ntake 5 after\n" +
+                               "look 1 " + std::to_string(longest) + " " + fits_with_return.substr(0, longest) +
+                               "\nhold\n" +
+                               "receive " + std::to_string(longest) + " " + fits + "\n" +
+                               "receive " + std::to_string(longest) + " " + fits_with_return.substr(0, longest) + "\n" +
+                               "refused NUL byte in line: usermove e2e4\n" +
+                               "receive " + std::to_string(longest) + " " + fits + "\n" +
+                               "receive 511 " + std::string(511, 'd') + "\n" +
+                               "take 0 \n";
   EXPECT_EQ(r.out, expected);
 }
 
@@ -92,7 +96,7 @@ TEST(ChannelTest, EndOfInputQuitsWithStatusZero) {
   // A last line without its line feed still counts; the read after it finds the end.
   RunResult r = RunProgram(Probe({"take", "take", "take"}), "last");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "take 1 1 4 last\n");
+  EXPECT_EQ(r.out, "take 4 last\n");
   // Looks at a closed, empty pipe quit as well instead of looking for ever. (Where a reader
   // thread answers the looks, the first may come before the thread has seen the end.)
   r = RunProgram(Probe({"await"}), "");
@@ -106,7 +110,7 @@ TEST(ChannelTest, FileAndDevNullAlwaysCountAsWaiting) {
   const std::string probe = ChannelProbe();
   RunResult r = RunProgram({"/bin/sh", "-c", "exec \"$0\" look look take look < \"$1\"", probe, dir + "/input"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "look 1 1 6 ping 7\nlook 1 1 6 ping 7\ntake 1 1 6 ping 7\n");
+  EXPECT_EQ(r.out, "look 1 6 ping 7\nlook 1 6 ping 7\ntake 6 ping 7\n");
   r = RunProgram({"/bin/sh", "-c", "exec \"$0\" look look < /dev/null", probe});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -153,9 +157,9 @@ TEST(ChannelTest, ATerminalIsWaitingOnlyOnceItsLineIsComplete) {
       received.append(buf, static_cast<size_t>(n));
     }
   };
-  EXPECT_EQ(read_line(), "look 0 0");
+  EXPECT_EQ(read_line(), "look 0");
   ASSERT_EQ(write(master, "ial\n", 4), 4);
-  EXPECT_EQ(read_line(), "look 1 1 7 partial");
+  EXPECT_EQ(read_line(), "look 1 7 partial");
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -127,6 +127,30 @@ TEST_F(PollTest, PonderingAnswersAtOnceAndStopsForTheOpponentsMove) {
   EXPECT_NE(engine_.WaitFor("move ", TIMEOUT_MS), "") << engine_.Transcript();
 }
 
+// On a clock far too long to end the search soon, a held line (for the main loop once the
+// engine has moved) does not hide "?" or "quit" behind it.
+TEST_F(PollTest, HeldLinesDoNotHideMoveNowOrQuit) {
+  const char* const held[] = {"draw", "ping 3", "name Opponent", "computer", "rating 2000 1900",
+                              "option Resign=1", "level 40 500 0", "xyzzy"};
+  engine_.Send("level 1 600 0");
+  engine_.Send("time 3600000");
+  for (const char* line : held) {
+    engine_.Send(std::string("setboard ") + WIN_A_KNIGHT);
+    engine_.Send("go");
+    WaitForThinking(3);
+    engine_.Send(line);
+    engine_.Send("?");
+    EXPECT_NE(engine_.WaitFor("move ", TIMEOUT_MS), "") << line;
+    engine_.Send("force");
+  }
+  engine_.Send(std::string("setboard ") + WIN_A_KNIGHT);
+  engine_.Send("go");
+  WaitForThinking(3);
+  engine_.Send("draw");
+  engine_.Send("quit");
+  EXPECT_EQ(engine_.Wait(TIMEOUT_MS), 0) << engine_.Transcript();
+}
+
 // A line the search neither answers nor stops for would wait behind an unbounded search
 // with no end in sight, and with it the opponent's move: it ends pondering and analysis.
 TEST_F(PollTest, UnansweredLineEndsPonderingAndAnalysis) {

@@ -160,10 +160,22 @@ TEST(ProtocolTest, ForceRecordsMovesInBothNotationsAndGoMovesForTheSideToMove) {
   EXPECT_EQ(engine.Quit(), 0);
 }
 
+// Lines are taken whole up to the channel's limit, and a longer one is refused with a word.
+TEST(ProtocolTest, LongLinesAreTakenWholeOrRefusedWhole) {
+  Engine engine;
+  const std::string unknown = "xyzzy " + std::string(20000, 'z');
+  const std::string too_long(40000, 'q');
+  EXPECT_EQ(engine.Exchange({unknown, too_long}),
+            (Lines{"Error (unknown command): " + unknown, "Error (line too long): " + too_long.substr(0, 47)}));
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
 TEST(ProtocolTest, IllegalMovesAreRefusedAndLeaveTheBoard) {
   Engine engine;
-  EXPECT_EQ(engine.Exchange({"new", "force", "usermove e2e5", "usermove", "usermove Ke2", "usermove e2e4"}),
-            (Lines{"Illegal move: e2e5", "Illegal move: ", "Illegal move: Ke2"}));
+  EXPECT_EQ(engine.Exchange({"new", "force", "usermove e2e5", "usermove", "usermove Ke2", "usermove e2e4xyz",
+                             "usermove e2e4k", std::string("usermove d2d4\0", 14), "usermove e2e4"}),
+            (Lines{"Illegal move: e2e5", "Illegal move: ", "Illegal move: Ke2", "Illegal move: e2e4xyz",
+                   "Illegal move: e2e4k", "Error (NUL byte in line): usermove d2d4"}));
   EXPECT_EQ(engine.Exchange({"easy", "playother"}).size(), 0u);
   EXPECT_EQ(engine.FinalFen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   EXPECT_NE(ReadFile(engine.dir() + "/ErrorLog").find("Illegal move: e2e5"), std::string::npos);

@@ -355,6 +355,75 @@ TEST(UciTest, QuitAndEndOfInputEndASearchAtOnce) {
   }
 }
 
+// A line for the main loop waits behind a bounded search (one far too deep to end by itself)
+// without hiding the lines the search answers: "isready" and "stop" behind it act at once, and
+// the held line is carried out after the bestmove.
+TEST(UciTest, HeldLinesDoNotHideTheLinesBehindThem) {
+  struct Case {
+    const char* held;
+    const char* answer;  // what the held line answers once the search is over
+  } cases[] = {
+      {"position startpos", nullptr},
+      {"setoption name Hash value 8", nullptr},
+      {"ucinewgame", nullptr},
+      {"uci", "uciok"},
+      {"register later", nullptr},
+      {"go depth 1", "bestmove"},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    uci.Exchange({"position startpos moves e2e4 e7e5 g1f3 b8c6"});
+    uci.Send("go depth 40");
+    uci.Send(c.held);
+    uci.Send("isready");
+    for (const auto& l : uci.Until("readyok")) EXPECT_FALSE(StartsWith(l, "bestmove")) << c.held << ": " << l;
+    uci.Send("stop");
+    EXPECT_FALSE(uci.Until("bestmove").empty()) << c.held;
+    if (c.answer != nullptr) {
+      EXPECT_FALSE(uci.Until(c.answer).empty()) << c.held;
+    }
+    EXPECT_EQ(uci.Exchange({}), Lines{}) << c.held;
+    EXPECT_EQ(uci.Quit(), 0) << c.held;
+  }
+  // "quit" behind a held line ends the search and the engine.
+  Uci uci;
+  uci.Exchange({"position startpos"});
+  uci.Send("go nodes 2000000000");
+  uci.Send("position startpos moves e2e4");
+  EXPECT_EQ(uci.Quit(), 0) << uci.Process().Transcript();
+}
+
+// Knights out and back from the start: a legal game of any length, each move 5 bytes.
+std::string KnightsGame(int plies) {
+  static const char* const moves[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::string line = "position startpos moves";
+  for (int i = 0; i < plies; ++i) line += std::string(" ") + moves[i % 4];
+  return line;
+}
+
+// Position lines as long as the history allows are taken whole, during a search and after
+// one; a longer line is refused with a word, and the position before it stands.
+TEST(UciTest, LongPositionLinesAreTakenWhole) {
+  Uci uci;
+  const std::string black_to_move = KnightsGame(3001);  // 15 kB, ends with g1f3
+  ASSERT_GT(black_to_move.size(), 8192u);
+  EXPECT_EQ(uci.Exchange({black_to_move}), Lines{});
+  EXPECT_EQ(uci.Go("go depth 1 searchmoves g8f6"), "bestmove g8f6");
+  uci.Send("go depth 40");
+  uci.Send(KnightsGame(3002));
+  uci.Send("stop");
+  EXPECT_FALSE(uci.Until("bestmove").empty());
+  EXPECT_EQ(uci.Go("go depth 1 searchmoves f3g1"), "bestmove f3g1");
+
+  std::string too_long = KnightsGame(3002);
+  too_long += std::string(40000 - too_long.size(), ' ');
+  const Lines refused = uci.Exchange({too_long});
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0], "info string line too long (at most 32767 bytes), refused: " + too_long.substr(0, 47));
+  EXPECT_EQ(uci.Go("go depth 1 searchmoves f3g1"), "bestmove f3g1");
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
 TEST(UciTest, OwnBookPlaysTheBookOfTheWorkingFolder) {
   const std::string dir = MakeTempDir();
   {

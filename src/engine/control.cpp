@@ -17,6 +17,7 @@
 namespace {
 
 constexpr i32 MOVE_WORD_SIZE = 32;
+constexpr i32 ILLEGAL_MOVE_TEXT_SIZE = 544;  // the answer shows at most this much of the word
 
 const Move* LastMoveOrNone() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
 
@@ -46,13 +47,20 @@ void ForceRepetitionDraw() {
   ForceHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), 0);
 }
 
+// Coordinates are four characters and a promotion piece, and nothing after them: "e2e4xyz"
+// is no move, not e2e4.
+bool IsWholeCoordinateMove(const char* text, i32 length) {
+  if (!IsInCan(text)) return true;  // another notation, read as such
+  return length == 4 || (length == 5 && std::strchr("qrbnQRBN", text[4]) != nullptr);
+}
+
 // A move word too long for any notation is refused without being cut to something legal.
 bool ReadUserMove(const char* word, i32 length, Move* move) {
   char text[MOVE_WORD_SIZE];
   if (length >= MOVE_WORD_SIZE) return false;
   std::memcpy(text, word, static_cast<size_t>(length));
   text[length] = '\0';
-  return ParseMove(text, move);
+  return IsWholeCoordinateMove(text, length) && ParseMove(text, move);
 }
 
 void RefreshBookHelp() {
@@ -106,7 +114,7 @@ bool MakeUserMove(const char* line) {
   const i32 length = static_cast<i32>(std::strcspn(word, " \t"));
   Move move{};
   if (!ReadUserMove(word, length, &move)) {
-    char text[SEARCH_LINE_SIZE + 32];
+    char text[ILLEGAL_MOVE_TEXT_SIZE];
     std::snprintf(text, sizeof text, "Illegal move: %.*s", length, word);
     SendCommand(text);
     BlogError(text);

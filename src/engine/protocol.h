@@ -16,5 +16,6 @@ void ParseCommand(const char* line);
 void ReceiveFeature(const char* line);
 // Answers "Error (kind): text" and appends the same line to the error log.
 void ReportError(const char* kind, const char* text);
-// Makes the search answer waiting lines and report its best lines the xboard way.
+// Makes the search answer waiting lines and report its best lines the xboard way, and the
+// channel refuse a line it cannot take with an error line.
 void UseXboardSearch();

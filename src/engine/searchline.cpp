@@ -18,9 +18,9 @@ constexpr char TO_STOP[12][12] = {"new",      "force", "time",   "otim",    "use
                                   "setboard", "undo",  "remove", "analyze", "exit",     "quit"};
 
 // The line being judged, once taken from the channel.
-char taken[SEARCH_LINE_SIZE];
+char taken[MAIN_LINE_SIZE];
 
-void TakeLine() { ReceiveCommand(taken, SEARCH_LINE_SIZE); }
+void TakeLine() { TakeLookedLine(taken, MAIN_LINE_SIZE); }
 
 bool IsLineIn(const char* line, const char (*table)[12], i32 count, bool whole_line) {
   for (i32 i = 0; i < count; i++) {
@@ -110,4 +110,7 @@ constexpr SearchFrontEnd XBOARD_SEARCH = {JudgeSearchLine, PrintThinkingLine};
 
 }  // namespace
 
-void UseXboardSearch() { SetSearchFrontEnd(&XBOARD_SEARCH); }
+void UseXboardSearch() {
+  SetSearchFrontEnd(&XBOARD_SEARCH);
+  SetLineRefusal(ReportError);
+}

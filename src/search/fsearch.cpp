@@ -20,14 +20,6 @@ SearchInfo search_info;
 AnalyzeInfo analyze_info;
 SearchLimits search_limits;
 
-// The poll's own line buffer and its memory of the last line it looked at. The memory outlives
-// one search, so a line left waiting at the end of a search is not judged twice.
-static char bf[SEARCH_LINE_SIZE];
-static u32 timestamp = 0;
-static u32 last_timestamp = 0;
-static u8 last_pondering = 0;
-static u8 last_answer = 0;
-
 u64 SearchElapsed() {
   const u64 now = CurrentTimeU64();
   return now > search_info.start_time ? now - search_info.start_time : 0;
@@ -50,26 +42,34 @@ void SetSearchFrontEnd(const SearchFrontEnd* front_end) { search_front_end = fro
 
 const SearchFrontEnd* ActiveSearchFrontEnd() { return search_front_end; }
 
+// The pondering state under which the held lines were judged: a line held while the engine
+// thought on its own clock may mean something else to a ponder search, and the reverse.
+static u8 judged_pondering = 0;
+
 // Looks at the waiting input until a line stops the search (true) or none is left to handle.
+// Held lines stay queued for the main loop in their order; the look goes on behind them.
 static bool PollInput() {
+  const u8 pondering = engine_state.pondering;
+  if (pondering != judged_pondering) {
+    RejudgeHeldLines();
+    judged_pondering = pondering;
+  }
+  if (IsStoppingLineHeld()) return true;
   for (;;) {
-    if (!NextCommand(bf, SEARCH_LINE_SIZE, &timestamp, false)) return false;
-    const u8 pondering = engine_state.pondering;
-    if (timestamp == last_timestamp && pondering == last_pondering) return last_answer != 0;
-    last_timestamp = timestamp;
-    last_pondering = pondering;
-    const PollAnswer answer = search_front_end != nullptr ? search_front_end->judge_line(bf) : PollAnswer::HELD;
+    const char* line = LookAtNextLine();
+    if (line == nullptr) return false;
+    const PollAnswer answer = search_front_end != nullptr ? search_front_end->judge_line(line) : PollAnswer::HELD;
     switch (answer) {
       case PollAnswer::TAKEN:
-        continue;
+        break;
       case PollAnswer::STOP_TAKEN:
         return true;
       case PollAnswer::STOP_HELD:
-        last_answer = 1;
+        HoldLookedLine(true);
         return true;
       case PollAnswer::HELD:
-        last_answer = 0;
-        return false;
+        HoldLookedLine(false);
+        break;
     }
   }
 }

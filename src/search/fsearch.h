@@ -1,6 +1,6 @@
 // The full alpha-beta search below the root, and the node count with its poll of the clock
-// and the command input. Owns search_info, analyze_info, the poll's memory of the last line
-// it examined, and the front end that judges waiting lines and hears of new best lines.
+// and the command input. Owns search_info, analyze_info, the pondering state the held lines
+// were judged under, and the front end that judges waiting lines and hears of new best lines.
 #pragma once
 #include "board/move.h"
 
@@ -44,12 +44,14 @@ enum class PollAnswer : u8 {
   TAKEN,       // taken and answered (or dropped): look at the next line
   STOP_TAKEN,  // taken: the search stops now
   STOP_HELD,   // the search stops; the line stays held for the main loop
-  HELD,        // the line stays held until the search ends; the search goes on
+  HELD,        // the line stays held until the search ends; the search goes on, and so
+               // does the look at the lines behind it
 };
 
 // The protocol a search runs under. Without one, waiting lines are held and nothing is told.
 struct SearchFrontEnd {
-  // Judges the line held in the channel (a copy of it); it may take the line and more.
+  // Judges the line at the channel's look; it may take that line (TakeLookedLine) and the
+  // ones after it, and must not use the text once it is taken.
   PollAnswer (*judge_line)(const char* line);
   // A new best line at the root, with its depth in plies and its score.
   void (*report_best_line)(i32 plies, i32 score, const Line* line);

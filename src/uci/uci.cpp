@@ -39,6 +39,9 @@ constexpr i64 MULTIPV_MAX = 256;
 // shorter searches the lines would only flood the interface.
 constexpr u64 CURRMOVE_AFTER = 100;
 constexpr i32 MAX_WORDS = MAIN_LINE_SIZE / 2;
+// A position command with the longest game the history holds: the FEN and five characters
+// and a blank for each move.
+static_assert(MAIN_LINE_SIZE > 128 + 6 * MAX_GAME_PLIES);
 constexpr i32 INFO_SIZE = 4096;
 
 struct Words {
@@ -568,7 +571,7 @@ void GoCommand(const char* line) {
 PollAnswer JudgeUciLine(const char* line) {
   char word[16];
   FirstWord(line, word, sizeof word);
-  static char taken[SEARCH_LINE_SIZE];
+  static char taken[MAIN_LINE_SIZE];
   const bool unbounded = engine_state.pondering || engine_state.analyze_mode;
   if (std::strcmp(word, "quit") == 0) QuitEngine();
   if (IsUciCommandWord(word) && std::strcmp(word, "isready") != 0 && std::strcmp(word, "debug") != 0 &&
@@ -576,7 +579,7 @@ PollAnswer JudgeUciLine(const char* line) {
     // For the main loop; a search without an end of its own ends now, so that it is not hidden.
     return unbounded ? PollAnswer::STOP_HELD : PollAnswer::HELD;
   }
-  ReceiveCommand(taken, SEARCH_LINE_SIZE);
+  TakeLookedLine(taken, MAIN_LINE_SIZE);
   if (std::strcmp(word, "isready") == 0) {
     SendCommand("readyok");
   } else if (std::strcmp(word, "debug") == 0) {
@@ -662,6 +665,12 @@ void ReportUciRootMove(i32 plies, const Move* move, i32 number) {
 
 constexpr SearchFrontEnd UCI_SEARCH = {JudgeUciLine, ReportUciBestLine, ReportUciLine, ReportUciRootMove};
 
+void RefuseUciLine(const char* why, const char* start) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s (at most %d bytes), refused: %s", why, MAIN_LINE_SIZE - 1, start);
+  SendInfoString(text);
+}
+
 // ---- the loop ----
 
 void ReadyCommand(const char*) { SendCommand("readyok"); }
@@ -719,6 +728,7 @@ void StartUci() {
   settings.multipv = 1;
   engine_state.use_san = 0;
   SetSearchFrontEnd(&UCI_SEARCH);
+  SetLineRefusal(RefuseUciLine);
   NewGame();
 }
 

@@ -1,61 +1,77 @@
 // Drives the command channel on its real standard input, one operation per argument, and
-// reports each result on standard output, so tests can watch looks and takes through a pipe.
-//   look       one look:            "look HAVE STAMP LENGTH LINE"
+// reports each result on standard output, so tests can watch looks, holds and takes through a
+// pipe.
+//   look       LookAtNextLine:      "look 1 LENGTH LINE", or "look 0" when there is none
 //   await      look until a line is there (then as look)
-//   take       one take:            "take HAVE STAMP LENGTH LINE"
-//   receive    ReceiveCommand:      "receive 1 0 LENGTH LINE"
-//   size=N     caller buffer size for the operations that follow (default 512)
-// After each operation the bytes past the buffer size are checked: "overrun" if touched.
+//   hold       HoldLookedLine:      "hold"
+//   take       TakeLookedLine:      "take LENGTH LINE"
+//   receive    ReceiveCommand:      "receive LENGTH LINE"
+//   size=N     caller buffer size for the operations that follow (default MAIN_LINE_SIZE)
+// A refused line is reported as "refused WHY: START". After each take or receive the bytes
+// past the buffer size are checked: "overrun" if touched.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/protocol.h"
+#include "io/channel.h"
 
 namespace {
-constexpr int ROOM = 8192 + 64;
+constexpr int ROOM = MAIN_LINE_SIZE + 64;
 constexpr char GUARD = '#';
 char buffer[ROOM];
+char text[ROOM + 64];
 
-void Report(const char* op, int have, u32 stamp, int size) {
+void Report(const char* op, const char* line, int size) {
   for (int i = size; i < ROOM; ++i) {
     if (buffer[i] != GUARD) {
       SendCommand("overrun");
       return;
     }
   }
-  static char text[ROOM + 64];
-  if (have) {
-    std::snprintf(text, sizeof text, "%s %d %u %zu %s", op, have, stamp, std::strlen(buffer), buffer);
-  } else {
-    std::snprintf(text, sizeof text, "%s %d %u", op, have, stamp);
+  std::snprintf(text, sizeof text, "%s %zu %s", op, std::strlen(line), line);
+  SendCommand(text);
+}
+
+void ReportLook(const char* line) {
+  if (line == nullptr) {
+    SendCommand("look 0");
+    return;
   }
+  std::snprintf(text, sizeof text, "look 1 %zu %s", std::strlen(line), line);
+  SendCommand(text);
+}
+
+void ReportRefusal(const char* why, const char* start) {
+  std::snprintf(text, sizeof text, "refused %s: %s", why, start);
   SendCommand(text);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  int size = SEARCH_LINE_SIZE;
+  SetLineRefusal(ReportRefusal);
+  int size = MAIN_LINE_SIZE;
   for (int i = 1; i < argc; ++i) {
     const char* op = argv[i];
     std::memset(buffer, GUARD, sizeof buffer);
-    u32 stamp = 0;
     if (std::strncmp(op, "size=", 5) == 0) {
       size = std::atoi(op + 5);
     } else if (std::strcmp(op, "look") == 0) {
-      const bool have = NextCommand(buffer, size, &stamp, false);
-      Report("look", have, stamp, size);
+      ReportLook(LookAtNextLine());
     } else if (std::strcmp(op, "await") == 0) {
-      while (!NextCommand(buffer, size, &stamp, false)) usleep(1000);
-      Report("look", 1, stamp, size);
+      const char* line = nullptr;
+      while ((line = LookAtNextLine()) == nullptr) usleep(1000);
+      ReportLook(line);
+    } else if (std::strcmp(op, "hold") == 0) {
+      HoldLookedLine(false);
+      SendCommand("hold");
     } else if (std::strcmp(op, "take") == 0) {
-      const bool have = NextCommand(buffer, size, &stamp, true);
-      Report("take", have, stamp, size);
+      TakeLookedLine(buffer, size);
+      Report("take", buffer, size);
     } else if (std::strcmp(op, "receive") == 0) {
       ReceiveCommand(buffer, size);
-      Report("receive", 1, 0, size);
+      Report("receive", buffer, size);
     }
   }
   return 0;
