@@ -355,6 +355,43 @@ TEST(UciTest, QuitAndEndOfInputEndASearchAtOnce) {
   }
 }
 
+// Every clock a go can carry gives the search an end: the budget told with "debug on" is the
+// budget rule on the clock read, and what cannot be read is told and leaves no time.
+TEST(UciTest, ClocksOfAnyValueGiveTheSearchABudget) {
+  struct Case {
+    const char* go;
+    Lines told;
+    const char* budget;
+  } cases[] = {
+      {"go wtime -50 btime -50", {}, "budget 0 ms"},
+      {"go wtime 0 btime 0", {}, "budget 0 ms"},
+      {"go wtime 2592000000 btime 2592000000", {}, "budget 259199990 ms"},
+      {"go wtime btime 1000", {"info string go: wtime without a value"}, "budget 0 ms"},
+      {"go wtime 1000.5 btime 1000", {"info string go: wtime 1000.5 read as 1000"}, "budget 60 ms"},
+      {"go btime 1000 wtime x1", {"info string go: wtime x1 ignored"}, "budget 0 ms"},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    uci.Exchange({"debug on", "position startpos"});
+    uci.Send(c.go);
+    Lines told = uci.Until("info string budget");
+    ASSERT_FALSE(told.empty()) << c.go;
+    const std::string budget = told.back();
+    told.pop_back();
+    EXPECT_EQ(told, c.told) << c.go;
+    EXPECT_TRUE(StartsWith(budget, std::string("info string ") + c.budget + ",")) << c.go << ": " << budget;
+    uci.Send("stop");  // the three-day budget ends here; the others have ended already
+    const Lines rest = uci.Until("bestmove");
+    ASSERT_GE(rest.size(), 2u) << c.go;
+    // At an empty clock the move leaves within a few thousand nodes, not at the next tick of
+    // a centisecond clock (tens of thousands of nodes).
+    if (std::string(c.budget) == "budget 0 ms") {
+      EXPECT_LT(InfoField(rest[rest.size() - 2], "nodes"), 30000) << c.go << ": " << rest[rest.size() - 2];
+    }
+    EXPECT_EQ(uci.Quit(), 0) << c.go;
+  }
+}
+
 // A line for the main loop waits behind a bounded search (one far too deep to end by itself)
 // without hiding the lines the search answers: "isready" and "stop" behind it act at once, and
 // the held line is carried out after the bestmove.

@@ -1,5 +1,6 @@
 #include "uci/uci.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
@@ -350,8 +351,13 @@ void SendSearchTotal() {
 }
 
 
+// A clock that the go does not name.
+constexpr i64 NO_CLOCK = INT64_MIN;
+// Clocks are held below the engine's unlimited time, counted in milliseconds.
+constexpr i64 LONGEST_CLOCK = static_cast<i64>(UNLIMITED_TIME / 2) * 10;
+
 struct GoRequest {
-  i64 time[2];       // milliseconds, -1: not given
+  i64 time[2];       // milliseconds, NO_CLOCK: not given
   i64 increment[2];  // milliseconds
   i64 moves_to_go;
   i64 depth;         // plies, 0: no limit
@@ -401,9 +407,50 @@ i32 ReadSearchMoves(const Words& words, i32 i, GoRequest* go) {
   return i;
 }
 
+// A clock value: any whole number of milliseconds, below zero too (a late interface sends
+// those), held to the longest clock; a fraction is dropped and told.
+bool ReadClock(const char* key, const char* text, i64* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(text, &end, 10);
+  if (end == text || (*end != '\0' && *end != '.')) return false;
+  const bool fraction = *end == '.';
+  if (fraction) {
+    for (const char* p = end + 1; *p != '\0'; ++p)
+      if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+  }
+  *value = std::clamp<i64>(number, -LONGEST_CLOCK, LONGEST_CLOCK);
+  if (fraction) {
+    char text_out[96];
+    std::snprintf(text_out, sizeof text_out, "go: %s %.24s read as %" PRId64, key, text, *value);
+    SendInfoString(text_out);
+  }
+  return true;
+}
+
+// A number after its keyword. A missing or unreadable value is told, and the rest of the line
+// still counts; a clock named without a readable value leaves no time, so that the search
+// has an end.
+void ReadGoNumber(const Words& words, i32* i, const char* key, GoRequest* go, i64* field) {
+  const bool is_clock = field == &go->time[WHITE] || field == &go->time[BLACK];
+  char text[96];
+  if (*i >= words.count || IsGoKeyword(words.word[*i])) {
+    std::snprintf(text, sizeof text, "go: %s without a value", key);
+    SendInfoString(text);
+    if (is_clock) *field = 0;
+    return;
+  }
+  const char* value = words.word[(*i)++];
+  const bool read = is_clock ? ReadClock(key, value, field) : ReadNumber(value, 0, INT32_MAX, field);
+  if (read) return;
+  std::snprintf(text, sizeof text, "go: %s %.16s ignored", key, value);
+  SendInfoString(text);
+  if (is_clock) *field = 0;
+}
+
 void ReadGo(const Words& words, GoRequest* go) {
   *go = GoRequest{};
-  go->time[WHITE] = go->time[BLACK] = -1;
+  go->time[WHITE] = go->time[BLACK] = NO_CLOCK;
   for (i32 i = 1; i < words.count;) {
     const char* key = words.word[i++];
     if (std::strcmp(key, "infinite") == 0) {
@@ -412,16 +459,8 @@ void ReadGo(const Words& words, GoRequest* go) {
       go->ponder = true;
     } else if (std::strcmp(key, "searchmoves") == 0) {
       i = ReadSearchMoves(words, i, go);
-    } else if (i64* field = GoNumberField(go, key); field != nullptr && i < words.count) {
-      // Clocks may run below zero on a late interface; other counts are never negative.
-      const bool is_clock = field == &go->time[WHITE] || field == &go->time[BLACK];
-      const i64 low = is_clock ? INT32_MIN : 0;
-      char text[96];
-      if (!ReadNumber(words.word[i], low, INT32_MAX, field)) {
-        std::snprintf(text, sizeof text, "go: %s %.16s ignored", key, words.word[i]);
-        SendInfoString(text);
-      }
-      ++i;
+    } else if (i64* field = GoNumberField(go, key); field != nullptr) {
+      ReadGoNumber(words, &i, key, go, field);
     } else {
       char text[96];
       std::snprintf(text, sizeof text, "go: %.32s ignored", key);
@@ -431,7 +470,7 @@ void ReadGo(const Words& words, GoRequest* go) {
 }
 
 bool IsBoundlessGo(const GoRequest& go) {
-  return go.infinite || (go.time[side_to_move] < 0 && go.depth == 0 && go.nodes == 0 && go.move_time == 0);
+  return go.infinite || (go.time[side_to_move] == NO_CLOCK && go.depth == 0 && go.nodes == 0 && go.move_time == 0);
 }
 
 // Milliseconds to the engine's centiseconds, the overhead kept back; a clock below zero
@@ -443,7 +482,7 @@ u64 ClockLeft(i64 milliseconds) {
 
 void SetUpSearch(const GoRequest& go) {
   const i32 side = side_to_move;
-  game_state.time_left = go.time[side] >= 0 ? ClockLeft(go.time[side]) : UNLIMITED_TIME;
+  game_state.time_left = go.time[side] != NO_CLOCK ? ClockLeft(go.time[side]) : UNLIMITED_TIME;
   game_state.increment = go.increment[side] > 0 ? static_cast<u64>(go.increment[side] / 10) : 0;
   game_state.moves_per_control = static_cast<i32>(go.moves_to_go);
   game_state.move_time = go.move_time > 0 ? static_cast<u64>(go.move_time / 10 > 0 ? go.move_time / 10 : 1) : 0;
