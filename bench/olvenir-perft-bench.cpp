@@ -22,13 +22,13 @@
 
 namespace {
 
-struct Position {
+struct PerftCase {
   const char* name;
   const char* fen;
   i32 depth;
 };
 
-constexpr Position POSITIONS[] = {
+constexpr PerftCase POSITIONS[] = {
     {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6},
     {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5},
 };
@@ -38,12 +38,12 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // Best time of the runs; the node count through *nodes.
-double TimeOurPerft(const Position& p, i32 runs, u64* nodes) {
+double TimeOurPerft(const PerftCase& p, i32 runs, u64* nodes) {
   double best = 1e30;
   for (i32 run = 0; run < runs; ++run) {
     if (!SetBoardFen(p.fen)) return -1;
     const auto start = std::chrono::steady_clock::now();
-    *nodes = Perft(p.depth, game_state.no_last_move ? nullptr : &game_state.last_move);
+    *nodes = Perft(game_position, p.depth, game_state.no_last_move ? nullptr : &game_state.last_move);
     const double seconds = Seconds(start);
     if (seconds < best) best = seconds;
   }
@@ -97,7 +97,7 @@ bool PeerPerft(Peer* peer, const std::string& command, u64* nodes) {
 }
 
 // Stockfish's perft time without its start-up: a perft 1 first, then the timed ones.
-double TimePeerPerft(const char* path, const Position& p, i32 runs, u64* nodes) {
+double TimePeerPerft(const char* path, const PerftCase& p, i32 runs, u64* nodes) {
   Peer peer;
   if (!StartPeer(path, &peer)) return -1;
   const std::string setup = std::string("position fen ") + p.fen + "\n";
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   InitializeZobristKeys();
   InitializeEngineState();
   i32 status = 0;
-  for (const Position& p : POSITIONS) {
+  for (const PerftCase& p : POSITIONS) {
     u64 ours = 0, theirs = 0;
     const double our_time = TimeOurPerft(p, runs, &ours);
     std::printf("%-9s perft %d: olvenir   %12" PRIu64 " nodes %8.3f s %8.2f Mnps\n", p.name, p.depth, ours, our_time,

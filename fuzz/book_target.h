@@ -36,7 +36,7 @@ inline void StartBookTarget(char* path, int suffix_length) {
 inline bool IsMoveOnBoard(const Move& move) {
   Move legal[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(legal, &n, game_state.no_last_move ? nullptr : &game_state.last_move);
+  GenerateAllLegalMoves(game_position, legal, &n, game_state.no_last_move ? nullptr : &game_state.last_move);
   for (i32 i = 0; i < n; ++i) {
     if (IsSameMoveRecord(legal[i], move)) return true;
   }

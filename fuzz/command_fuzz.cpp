@@ -62,9 +62,9 @@ void ResetToStartUp() {
   InitializeEngineState();
   engine_state.hash_size = 1;
   PositionCopy empty{};
-  RestorePosition(&empty);
-  std::memset(zobrist_key_buffer, 0, sizeof zobrist_key_buffer);
-  std::memset(zobrist_xor_buffer, 0, sizeof zobrist_xor_buffer);
+  RestorePosition(game_position, &empty);
+  std::memset(game_position.zobrist_key_buffer, 0, sizeof game_position.zobrist_key_buffer);
+  std::memset(game_position.zobrist_xor_buffer, 0, sizeof game_position.zobrist_xor_buffer);
   game_state = GameState{};
   std::memset(&state_history, 0, sizeof state_history);
   pgn_game_info = PgnGameInfo{};

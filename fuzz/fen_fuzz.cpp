@@ -65,15 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Move* last = accepted_game.no_last_move ? nullptr : &accepted_game.last_move;
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllMoves(list, &n, last);
+  GenerateAllMoves(game_position, list, &n, last);
   FUZZ_CHECK(n >= 0 && n <= MAX_MOVES, fen.c_str());
   for (i32 i = 0; i < n; ++i) {
     const Move& m = list[i];
     FUZZ_CHECK(m.from >= 0 && m.from < 64 && m.to >= 0 && m.to < 64, fen.c_str());
-    const bool legal = IsLegalMove(&m);
+    const bool legal = IsLegalMove(game_position, &m);
     FUZZ_CHECK(PositionNow() == accepted, fen.c_str());
-    MakeMove(&m);
-    UnMakeMove(&m);
+    MakeMove(game_position, &m);
+    UnMakeMove(game_position, &m);
     FUZZ_CHECK(PositionNow() == accepted, fen.c_str());
     if (!legal) continue;
     // A legal move seen through the game's own bookkeeping, then compared with a scratch build.

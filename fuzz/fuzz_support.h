@@ -43,7 +43,7 @@ inline void RewriteFuzzFile(const char* path, const uint8_t* data, size_t size) 
 // Everything a move or a refused text could disturb in the position.
 inline PositionCopy PositionNow() {
   PositionCopy copy;
-  CopyPosition(&copy);
+  CopyPosition(game_position, &copy);
   return copy;
 }
 

@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllMoves(list, &n, last);
+  GenerateAllMoves(game_position, list, &n, last);
   bool generated = false;
   for (i32 i = 0; i < n && !generated; ++i) generated = IsSameMoveRecord(list[i], move);
   FUZZ_CHECK(generated, text.c_str());
-  if (!IsLegalMove(&move)) return 0;
+  if (!IsLegalMove(game_position, &move)) return 0;
 
   for (u8 san = 0; san <= 1; ++san) {
     engine_state.use_san = san;

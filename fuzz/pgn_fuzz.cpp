@@ -17,6 +17,7 @@
 #include "records/enforce.h"
 #include "records/notation.h"
 #include "records/portable.h"
+#include "board/material.h"
 #include "search/evaluate.h"
 
 namespace {
@@ -41,8 +42,8 @@ int Peek(std::FILE* file) {
 // games would spend its time clearing.
 void NewGameFromStart() {
   NewGameState();
-  NewRepresentation();
-  NewEvaluation();
+  NewRepresentation(game_position);
+  NewEvaluation(game_position);
   pgn_game_info = PgnGameInfo{};
 }
 

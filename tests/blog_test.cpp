@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "game/game.h"
 #include "records/dump.h"
 #include "support/records_files.h"
 
@@ -129,7 +130,7 @@ TEST(DumpTest, PiecesSetsAndKeys) {
 }
 
 TEST(DumpTest, PositionAndMoves) {
-  std::memcpy(position, NEW_POSITION, sizeof position);
+  std::memcpy(game_position.board, NEW_POSITION, sizeof game_position.board);
   const std::string dump = CapturedStderr([] { DumpPosition(); });
   const auto lines = Split(dump, '\n');
   ASSERT_EQ(lines.size(), 32u + 3u);

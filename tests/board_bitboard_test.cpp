@@ -40,8 +40,8 @@ constexpr i32 DIAGONAL[4][2] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 
 // Puts an arbitrary occupancy on the sets (as white pieces) in all four layouts.
 void Occupy(u64 occupied) {
-  for (i32 c = 0; c < 2; ++c) pieces_all_rank[c] = pieces_all_file[c] = pieces_all_a1h8[c] = pieces_all_a8h1[c] = 0;
-  for (u64 b = occupied; b; b &= b - 1) ToggleOccupancy(WHITE, FirstBitNumber(b));
+  for (i32 c = 0; c < 2; ++c) game_position.pieces_all_rank[c] = game_position.pieces_all_file[c] = game_position.pieces_all_a1h8[c] = game_position.pieces_all_a8h1[c] = 0;
+  for (u64 b = occupied; b; b &= b - 1) ToggleOccupancy(game_position, WHITE, FirstBitNumber(b));
 }
 
 class BitboardTest : public ::testing::Test {
@@ -80,12 +80,12 @@ TEST_F(BitboardTest, SliderLookupsAgreeWithWalkingTheLines) {
     const u64 occupied = trial < 64 ? 0 : trial % 2 ? state : state & (state >> 11);  // empty, half full, sparse
     Occupy(occupied);
     for (i32 s = 0; s < 64; ++s) {
-      ASSERT_EQ(RookAttacks(s), WalkedAttacks(s, occupied, STRAIGHT)) << s << " " << occupied;
-      ASSERT_EQ(BishopAttacks(s), WalkedAttacks(s, occupied, DIAGONAL)) << s << " " << occupied;
+      ASSERT_EQ(RookAttacks(game_position, s), WalkedAttacks(s, occupied, STRAIGHT)) << s << " " << occupied;
+      ASSERT_EQ(BishopAttacks(game_position, s), WalkedAttacks(s, occupied, DIAGONAL)) << s << " " << occupied;
     }
   }
   Occupy(Squares({"a4"}));
-  EXPECT_EQ(RookAttacks(Sq("a1")), Squares({"a2", "a3", "a4", "b1", "c1", "d1", "e1", "f1", "g1", "h1"}));
+  EXPECT_EQ(RookAttacks(game_position, Sq("a1")), Squares({"a2", "a3", "a4", "b1", "c1", "d1", "e1", "f1", "g1", "h1"}));
   SetUpPosition();
 }
 
@@ -142,23 +142,23 @@ TEST_F(BitboardTest, StartSetsAndNewRepresentation) {
   EXPECT_EQ(NEW_PIECES_ALL_A8H1[WHITE], NEW_PIECES_ALL_A1H8[BLACK]);
   EXPECT_EQ(NEW_PIECES_ALL_A8H1[BLACK], NEW_PIECES_ALL_A1H8[WHITE]);
   EXPECT_EQ(NEW_PIECES_BY_TYPE[BLACK][QUEEN], Squares({"d8"}));
-  zobrist_key_buffer[5] = zobrist_key_buffer[100] = 1;  // leftovers that the reset must clear
-  NewRepresentation();
+  game_position.zobrist_key_buffer[5] = game_position.zobrist_key_buffer[100] = 1;  // leftovers that the reset must clear
+  NewRepresentation(game_position);
   u64 key = 0;
   for (i32 s = 0; s < 64; ++s)
     if (NEW_POSITION[s]) key ^= ZOBRIST_KEY_GLOBAL[TypeOf(NEW_POSITION[s]) + 8 * ColorOf(NEW_POSITION[s])][s];
   for (u64 castle : ZOBRIST_KEY_CASTLE) key ^= castle;
-  EXPECT_EQ(zobrist_key, key);
-  EXPECT_EQ(zobrist_keys[0], key);
-  EXPECT_EQ(zobrist_xor, 0u);
-  EXPECT_EQ(zobrist_ply_number, 0);
+  EXPECT_EQ(game_position.zobrist_key, key);
+  EXPECT_EQ(game_position.zobrist_keys()[0], key);
+  EXPECT_EQ(game_position.zobrist_xor, 0u);
+  EXPECT_EQ(game_position.zobrist_ply_number, 0);
   for (i32 i = 0; i < HISTORY_SIZE; ++i) {
     if (i == KEY_HISTORY_BEFORE) continue;
-    ASSERT_EQ(zobrist_key_buffer[i], 0u) << i;
+    ASSERT_EQ(game_position.zobrist_key_buffer[i], 0u) << i;
   }
-  EXPECT_EQ(pieces_on_board[WHITE], 8);
-  EXPECT_EQ(pieces_on_board[BLACK], 8);
-  for (i32 s = Sq("a3"); s <= Sq("h6"); ++s) EXPECT_EQ(position[s], 0) << s;
+  EXPECT_EQ(game_position.pieces_on_board[WHITE], 8);
+  EXPECT_EQ(game_position.pieces_on_board[BLACK], 8);
+  for (i32 s = Sq("a3"); s <= Sq("h6"); ++s) EXPECT_EQ(game_position.board[s], 0) << s;
   SetUpPosition();
 }
 

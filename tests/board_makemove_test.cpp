@@ -9,6 +9,7 @@
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/zobrist.h"
+#include "board/material.h"
 #include "search/evaluate.h"
 #include "search/fsearch.h"
 #include "support/board_moves.h"
@@ -20,16 +21,16 @@ namespace {
 constexpr i32 RIGHT_KING[4] = {4, 4, 60, 60};
 constexpr i32 RIGHT_ROOK[4] = {7, 0, 63, 56};
 
-bool IsUnmoved(i32 square) { return position[square] != EMPTY && !(position[square] & MOVED_FLAG); }
+bool IsUnmoved(i32 square) { return game_position.board[square] != EMPTY && !(game_position.board[square] & MOVED_FLAG); }
 
 // The key from scratch, with the castle keys of the rights that are still held.
 u64 RecomputedKey(u8 held) {
-  u64 key = zobrist_xor;
+  u64 key = game_position.zobrist_xor;
   for (i32 s = 0; s < 64; ++s)
-    if (position[s] != EMPTY) key ^= ZOBRIST_KEY_GLOBAL[TypeOf(position[s]) + 8 * ColorOf(position[s])][s];
+    if (game_position.board[s] != EMPTY) key ^= ZOBRIST_KEY_GLOBAL[TypeOf(game_position.board[s]) + 8 * ColorOf(game_position.board[s])][s];
   for (i32 r = 0; r < 4; ++r)
     if (held & (1 << r)) key ^= ZOBRIST_KEY_CASTLE[r];
-  return side_to_move == BLACK ? key ^ ZOBRIST_KEY_SIDE_SWITCH : key;
+  return game_position.side_to_move == BLACK ? key ^ ZOBRIST_KEY_SIDE_SWITCH : key;
 }
 
 // A right's key goes with the first move of its king or rook while both still stand unmoved.
@@ -43,11 +44,11 @@ u8 HeldAfter(u8 held, const Move& m) {
 
 // Legality as the search decides it: make the move and look for a king capture.
 bool TakesNoKing(const Move& m) {
-  MakeMove(&m);
+  MakeMove(game_position, &m);
   Move replies[MAX_MOVES];
   i32 n = 0;
-  GenerateCaptures(replies, &n, &m);
-  UnMakeMove(&m);
+  GenerateCaptures(game_position, replies, &n, &m);
+  UnMakeMove(game_position, &m);
   return n == 0 || TypeOf(replies[0].captured) != KING;
 }
 
@@ -56,53 +57,53 @@ void ExpectSetsMatchBoard() {
     u64 all = 0, file = 0, a1h8 = 0, a8h1 = 0;
     i32 pieces = 0;
     for (i32 s = 0; s < 64; ++s) {
-      const u8 p = position[s];
+      const u8 p = game_position.board[s];
       if (p == EMPTY || ColorOf(p) != c) continue;
-      ASSERT_TRUE(pieces_by_type[c][TypeOf(p)] & BIT_RANK[s]) << s;
+      ASSERT_TRUE(game_position.pieces_by_type[c][TypeOf(p)] & BIT_RANK[s]) << s;
       all |= BIT_RANK[s], file |= BIT_FILE[s], a1h8 |= BIT_A1H8[s], a8h1 |= BIT_A8H1[s];
       pieces += TypeOf(p) != PAWN;
     }
     u64 union_of_types = 0;
-    for (i32 t = 0; t < 8; ++t) union_of_types |= pieces_by_type[c][t];
+    for (i32 t = 0; t < 8; ++t) union_of_types |= game_position.pieces_by_type[c][t];
     ASSERT_EQ(union_of_types, all);
-    ASSERT_EQ(pieces_all_rank[c], all);
-    ASSERT_EQ(pieces_all_file[c], file);
-    ASSERT_EQ(pieces_all_a1h8[c], a1h8);
-    ASSERT_EQ(pieces_all_a8h1[c], a8h1);
-    ASSERT_EQ(pieces_on_board[c], pieces);
+    ASSERT_EQ(game_position.pieces_all_rank[c], all);
+    ASSERT_EQ(game_position.pieces_all_file[c], file);
+    ASSERT_EQ(game_position.pieces_all_a1h8[c], a1h8);
+    ASSERT_EQ(game_position.pieces_all_a8h1[c], a8h1);
+    ASSERT_EQ(game_position.pieces_on_board[c], pieces);
   }
 }
 
 void ExpectSumsAsRebuilt() {
-  const i32 weight[2] = {piece_weight_eval[0], piece_weight_eval[1]};
-  const i32 square_sum[2] = {piece_square_eval[0], piece_square_eval[1]};
-  NewEvaluation();
-  EXPECT_EQ(piece_weight_eval[0], weight[0]);
-  EXPECT_EQ(piece_weight_eval[1], weight[1]);
-  EXPECT_EQ(piece_square_eval[0], square_sum[0]);
-  EXPECT_EQ(piece_square_eval[1], square_sum[1]);
+  const i32 weight[2] = {game_position.piece_weight_eval[0], game_position.piece_weight_eval[1]};
+  const i32 square_sum[2] = {game_position.piece_square_eval[0], game_position.piece_square_eval[1]};
+  NewEvaluation(game_position);
+  EXPECT_EQ(game_position.piece_weight_eval[0], weight[0]);
+  EXPECT_EQ(game_position.piece_weight_eval[1], weight[1]);
+  EXPECT_EQ(game_position.piece_square_eval[0], square_sum[0]);
+  EXPECT_EQ(game_position.piece_square_eval[1], square_sum[1]);
 }
 
 // The en-passant key is in exactly when the side to move has a legal en-passant capture.
 void ExpectEnPassantKey(const Move& last) {
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(list, &n, &last);
+  GenerateAllLegalMoves(game_position, list, &n, &last);
   u64 expected = 0;
   for (i32 i = 0; i < n; ++i)
     if (list[i].en_passant) expected = ZOBRIST_KEY_ENPASSANT[(last.from + last.to) / 2];
-  EXPECT_EQ(zobrist_xor, expected);
+  EXPECT_EQ(game_position.zobrist_xor, expected);
 }
 
 void Walk(i32 depth, const Move* last, u8 held, std::string* line) {
   Move list[MAX_MOVES], legal[MAX_MOVES];
   i32 n = 0, kept = 0, legal_n = 0;
-  GenerateAllMoves(list, &n, last);
-  GenerateAllLegalMoves(legal, &legal_n, last);
+  GenerateAllMoves(game_position, list, &n, last);
+  GenerateAllLegalMoves(game_position, legal, &legal_n, last);
   for (i32 i = 0; i < n; ++i) {
     const Move& m = list[i];
     const bool legal_by_capture = TakesNoKing(m);
-    ASSERT_EQ(IsLegalMove(&m), legal_by_capture) << *line << WrittenMove(&m);
+    ASSERT_EQ(IsLegalMove(game_position, &m), legal_by_capture) << *line << WrittenMove(&m);
     if (!legal_by_capture) continue;
     ASSERT_LT(kept, legal_n);
     ASSERT_TRUE(std::memcmp(&legal[kept++], &m, sizeof m) == 0) << *line << WrittenMove(&m);
@@ -111,15 +112,15 @@ void Walk(i32 depth, const Move* last, u8 held, std::string* line) {
     const std::size_t length = line->size();
     *line += WrittenMove(&m);
     *line += ' ';
-    MakeMove(&m);
-    ASSERT_EQ(zobrist_key, RecomputedKey(held_after)) << *line;
-    ASSERT_EQ(zobrist_keys[zobrist_ply_number], zobrist_key);
-    ASSERT_EQ(zobrist_xors[zobrist_ply_number], zobrist_xor);
+    MakeMove(game_position, &m);
+    ASSERT_EQ(game_position.zobrist_key, RecomputedKey(held_after)) << *line;
+    ASSERT_EQ(game_position.zobrist_keys()[game_position.zobrist_ply_number], game_position.zobrist_key);
+    ASSERT_EQ(game_position.zobrist_xors()[game_position.zobrist_ply_number], game_position.zobrist_xor);
     ExpectSetsMatchBoard();
     ExpectSumsAsRebuilt();
     ExpectEnPassantKey(m);
     if (depth > 1) Walk(depth - 1, &m, held_after, line);
-    UnMakeMove(&m);
+    UnMakeMove(game_position, &m);
     ASSERT_TRUE(PositionGlobals::Now() == before) << *line;
     line->resize(length);
     if (::testing::Test::HasFatalFailure()) return;
@@ -152,7 +153,7 @@ TEST_F(MakeMoveTest, EveryMoveOfTheSuiteKeepsTheInvariants) {
     if (end == nullptr) continue;
     *end = '\0';
     ASSERT_TRUE(SetUpPosition(text)) << text;
-    ASSERT_EQ(zobrist_key, RecomputedKey(HeldAtSetUp())) << text;
+    ASSERT_EQ(game_position.zobrist_key, RecomputedKey(HeldAtSetUp())) << text;
     std::string line = std::string(text) + ": ";
     Walk(3, GameLastMove(), HeldAtSetUp(), &line);
     if (HasFatalFailure()) break;
@@ -167,8 +168,8 @@ bool Play(const std::vector<const char*>& moves, std::vector<Move>* played) {
   for (const char* text : moves) {
     const Move* last = played->empty() ? GameLastMove() : &played->back();
     const Move m = FindMove(text, last);
-    if (IsFakeMove(&m) || !IsLegalMove(&m)) return false;
-    MakeMove(&m);
+    if (IsFakeMove(&m) || !IsLegalMove(game_position, &m)) return false;
+    MakeMove(game_position, &m);
     played->push_back(m);
   }
   return true;
@@ -207,17 +208,17 @@ TEST_F(MakeMoveTest, CastleAndEnPassantKeys) {
     for (i32 r = 0; r < 4; ++r)
       if (c.castle_keys & (1 << r)) castle ^= ZOBRIST_KEY_CASTLE[r];
     const u64 en_passant = c.passed < 0 ? 0 : ZOBRIST_KEY_ENPASSANT[c.passed];
-    EXPECT_EQ(zobrist_xor, en_passant) << c.fen << " after " << c.moves.size();
-    EXPECT_EQ(zobrist_key ^ RecomputedKey(0), castle) << c.fen << " after " << c.moves.size();
+    EXPECT_EQ(game_position.zobrist_xor, en_passant) << c.fen << " after " << c.moves.size();
+    EXPECT_EQ(game_position.zobrist_key ^ RecomputedKey(0), castle) << c.fen << " after " << c.moves.size();
   }
   ASSERT_TRUE(SetUpPosition(corners));
   std::vector<Move> played;
   ASSERT_TRUE(Play({"e1g1", "e8c8"}, &played));
-  EXPECT_EQ(position[6], WHITE_BIT | MOVED_FLAG | KING);
-  EXPECT_EQ(position[5], WHITE_BIT | MOVED_FLAG | ROOK);
-  EXPECT_EQ(position[58], BLACK_BIT | MOVED_FLAG | KING);
-  EXPECT_EQ(position[59], BLACK_BIT | MOVED_FLAG | ROOK);
-  EXPECT_EQ(position[7] | position[4] | position[56] | position[60], 0);
+  EXPECT_EQ(game_position.board[6], WHITE_BIT | MOVED_FLAG | KING);
+  EXPECT_EQ(game_position.board[5], WHITE_BIT | MOVED_FLAG | ROOK);
+  EXPECT_EQ(game_position.board[58], BLACK_BIT | MOVED_FLAG | KING);
+  EXPECT_EQ(game_position.board[59], BLACK_BIT | MOVED_FLAG | ROOK);
+  EXPECT_EQ(game_position.board[7] | game_position.board[4] | game_position.board[56] | game_position.board[60], 0);
 }
 
 TEST_F(MakeMoveTest, NullMoveDropsTheEnPassantKeyAndGivesItBack) {
@@ -225,16 +226,16 @@ TEST_F(MakeMoveTest, NullMoveDropsTheEnPassantKeyAndGivesItBack) {
   std::vector<Move> played;
   ASSERT_TRUE(Play({"e2e4"}, &played));
   const PositionGlobals before = PositionGlobals::Now();
-  ASSERT_NE(zobrist_xor, 0u);
-  MakeNullMove();
-  EXPECT_EQ(search_info.null_move_made, 1);
-  EXPECT_EQ(side_to_move, WHITE);
-  EXPECT_EQ(zobrist_xor, 0u);
-  EXPECT_EQ(zobrist_key, before.globals.key ^ before.globals.xor_key ^ ZOBRIST_KEY_SIDE_SWITCH);
-  EXPECT_EQ(zobrist_keys[zobrist_ply_number], zobrist_key);
-  EXPECT_EQ(zobrist_xors[zobrist_ply_number], 0u);
-  UnMakeNullMove();
-  EXPECT_EQ(search_info.null_move_made, 0);
+  ASSERT_NE(game_position.zobrist_xor, 0u);
+  MakeNullMove(game_position);
+  EXPECT_EQ(game_position.null_move_made, 1);
+  EXPECT_EQ(game_position.side_to_move, WHITE);
+  EXPECT_EQ(game_position.zobrist_xor, 0u);
+  EXPECT_EQ(game_position.zobrist_key, before.globals.key ^ before.globals.xor_key ^ ZOBRIST_KEY_SIDE_SWITCH);
+  EXPECT_EQ(game_position.zobrist_keys()[game_position.zobrist_ply_number], game_position.zobrist_key);
+  EXPECT_EQ(game_position.zobrist_xors()[game_position.zobrist_ply_number], 0u);
+  UnMakeNullMove(game_position);
+  EXPECT_EQ(game_position.null_move_made, 0);
   EXPECT_TRUE(PositionGlobals::Now() == before);
 }
 
@@ -242,14 +243,14 @@ TEST_F(MakeMoveTest, CapturingPromotionMovesCountsAndWeights) {
   ASSERT_TRUE(SetUpPosition("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1"));
   const PositionGlobals before = PositionGlobals::Now();
   const Move m = FindMove("a7b8q");
-  MakeMove(&m);
-  EXPECT_EQ(pieces_on_board[WHITE], before.globals.on_board[WHITE] + 1);
-  EXPECT_EQ(piece_weight_eval[WHITE], before.globals.weight[WHITE] + 800);
-  EXPECT_EQ(pieces_on_board[BLACK], before.globals.on_board[BLACK] - 1);
-  EXPECT_EQ(piece_weight_eval[BLACK], before.globals.weight[BLACK] - 500);
-  EXPECT_EQ(pieces_by_type[WHITE][QUEEN], 1ULL << 57);
-  EXPECT_EQ(pieces_by_type[WHITE][PAWN], 0u);
-  UnMakeMove(&m);
+  MakeMove(game_position, &m);
+  EXPECT_EQ(game_position.pieces_on_board[WHITE], before.globals.on_board[WHITE] + 1);
+  EXPECT_EQ(game_position.piece_weight_eval[WHITE], before.globals.weight[WHITE] + 800);
+  EXPECT_EQ(game_position.pieces_on_board[BLACK], before.globals.on_board[BLACK] - 1);
+  EXPECT_EQ(game_position.piece_weight_eval[BLACK], before.globals.weight[BLACK] - 500);
+  EXPECT_EQ(game_position.pieces_by_type[WHITE][QUEEN], 1ULL << 57);
+  EXPECT_EQ(game_position.pieces_by_type[WHITE][PAWN], 0u);
+  UnMakeMove(game_position, &m);
   EXPECT_TRUE(PositionGlobals::Now() == before);
 }
 
@@ -259,12 +260,12 @@ TEST_F(MakeMoveTest, KeyHistoryBoundIsAsserted) {
   GTEST_SKIP() << "assertions are compiled out";
 #else
   ASSERT_TRUE(SetUpPosition());
-  zobrist_ply_number = KEY_HISTORY_PLIES - 2;
-  MakeNullMove();  // the last entry
-  EXPECT_EQ(zobrist_ply_number, KEY_HISTORY_PLIES - 1);
-  EXPECT_DEATH(MakeNullMove(), "KEY_HISTORY_PLIES");
+  game_position.zobrist_ply_number = KEY_HISTORY_PLIES - 2;
+  MakeNullMove(game_position);  // the last entry
+  EXPECT_EQ(game_position.zobrist_ply_number, KEY_HISTORY_PLIES - 1);
+  EXPECT_DEATH(MakeNullMove(game_position), "KEY_HISTORY_PLIES");
   const Move m = FindMove("e7e5", nullptr);
-  EXPECT_DEATH(MakeMove(&m), "KEY_HISTORY_PLIES");
+  EXPECT_DEATH(MakeMove(game_position, &m), "KEY_HISTORY_PLIES");
   ASSERT_TRUE(SetUpPosition());
 #endif
 }

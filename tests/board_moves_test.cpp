@@ -16,27 +16,27 @@ using Texts = std::vector<std::string>;
 Texts Captures(const Move* last_move = GameLastMove()) {
   Move list[MAX_MOVES];
   i32 n = -1;
-  GenerateCaptures(list, &n, last_move);
+  GenerateCaptures(game_position, list, &n, last_move);
   return MoveTexts(list, n);
 }
 
 Texts NonCaptures() {
   Move list[MAX_MOVES];
   i32 n = -1;
-  GenerateNonCaptures(list, &n);
+  GenerateNonCaptures(game_position, list, &n);
   return MoveTexts(list, n);
 }
 
 Texts Legal() {
   Move list[MAX_MOVES];
   i32 n = -1;
-  GenerateAllLegalMoves(list, &n, GameLastMove());
+  GenerateAllLegalMoves(game_position, list, &n, GameLastMove());
   return MoveTexts(list, n);
 }
 
 bool IsLegal(const char* text) {
   const Move m = FindMove(text);
-  return IsLegalMove(&m);
+  return IsLegalMove(game_position, &m);
 }
 
 bool Contains(const Texts& texts, const std::string& text) {
@@ -73,12 +73,12 @@ TEST_F(MovesTest, CapturesComeMostValuableVictimFirstCheapestAttackerFirst) {
 TEST_F(MovesTest, AKingCaptureStopsTheOtherCaptures) {
   ASSERT_TRUE(SetUpPosition("4k3/3p4/8/4P3/B7/1q6/8/4K3 b - - 0 1"));
   const Move step = FindMove("d7d5");
-  EXPECT_FALSE(IsLegalMove(&step));
-  MakeMove(&step);
-  EXPECT_TRUE(HaveKingCaptures());
+  EXPECT_FALSE(IsLegalMove(game_position, &step));
+  MakeMove(game_position, &step);
+  EXPECT_TRUE(HaveKingCaptures(game_position));
   EXPECT_EQ(Captures(&step), (Texts{"a4e8", "e5d6"}));
   EXPECT_EQ(Captures(nullptr), (Texts{"a4e8"}));
-  UnMakeMove(&step);
+  UnMakeMove(game_position, &step);
 }
 
 TEST_F(MovesTest, EnPassantOnlyRightAfterTheDoubleStep) {
@@ -86,16 +86,16 @@ TEST_F(MovesTest, EnPassantOnlyRightAfterTheDoubleStep) {
   EXPECT_EQ(Captures(), Texts{"e5d6"});
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateCaptures(list, &n, GameLastMove());
+  GenerateCaptures(game_position, list, &n, GameLastMove());
   EXPECT_TRUE(IsCaptureMove(&list[0]));
   EXPECT_EQ(list[0].captured, 0);
   EXPECT_EQ(list[0].en_passant_square, 35);
   ASSERT_TRUE(SetUpPosition("4k3/8/3p4/4P3/8/8/8/4K3 b - - 0 1"));
   const Move single = FindMove("d6d5");
-  MakeMove(&single);
+  MakeMove(game_position, &single);
   EXPECT_EQ(Captures(&single), Texts{});
   EXPECT_EQ(Captures(nullptr), Texts{});
-  UnMakeMove(&single);
+  UnMakeMove(game_position, &single);
 }
 
 TEST_F(MovesTest, CastlingNeedsFreeUnattackedKingSquaresAndUnmovedPieces) {
@@ -121,7 +121,7 @@ TEST_F(MovesTest, CastlingNeedsFreeUnattackedKingSquaresAndUnmovedPieces) {
   for (const Case& c : cases) {
     ASSERT_TRUE(SetUpPosition(c.fen)) << c.fen;
     const Texts quiet = NonCaptures();
-    const bool white = side_to_move == WHITE;
+    const bool white = game_position.side_to_move == WHITE;
     EXPECT_EQ(Contains(quiet, white ? "e1g1" : "e8g8"), c.king_side) << c.fen;
     EXPECT_EQ(Contains(quiet, white ? "e1c1" : "e8c8"), c.queen_side) << c.fen;
   }
@@ -162,13 +162,13 @@ TEST_F(MovesTest, LegalityPinsChecksAndCastling) {
 u64 CountMismatches(i32 depth, const Move* last_move) {
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(list, &n, last_move);
-  u64 wrong = CountLegalMoves(last_move) != n;
+  GenerateAllLegalMoves(game_position, list, &n, last_move);
+  u64 wrong = CountLegalMoves(game_position, last_move) != n;
   if (depth == 0) return wrong;
   for (i32 i = 0; i < n; ++i) {
-    MakeMove(&list[i]);
+    MakeMove(game_position, &list[i]);
     wrong += CountMismatches(depth - 1, &list[i]);
-    UnMakeMove(&list[i]);
+    UnMakeMove(game_position, &list[i]);
   }
   return wrong;
 }
@@ -184,19 +184,19 @@ TEST_F(MovesTest, CountedLegalMovesAreTheGeneratedOnes) {
     EXPECT_EQ(CountMismatches(2, GameLastMove()), 0u) << fen;
   }
   const PositionCopy empty{};
-  RestorePosition(&empty);
-  EXPECT_EQ(CountLegalMoves(nullptr), 0);
+  RestorePosition(game_position, &empty);
+  EXPECT_EQ(CountLegalMoves(game_position, nullptr), 0);
   ASSERT_TRUE(SetUpPosition());
 }
 
 // Before the first new game the board is empty: nothing to move, no king to take or expose.
 TEST_F(MovesTest, TheEmptyBoardHasNoMoves) {
   const PositionCopy empty{};
-  RestorePosition(&empty);
+  RestorePosition(game_position, &empty);
   EXPECT_EQ(Captures(nullptr), Texts{});
   EXPECT_EQ(NonCaptures(), Texts{});
   EXPECT_EQ(Legal(), Texts{});
-  EXPECT_FALSE(HaveKingCaptures());
+  EXPECT_FALSE(HaveKingCaptures(game_position));
   ASSERT_TRUE(SetUpPosition());
 }
 

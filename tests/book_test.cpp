@@ -318,7 +318,7 @@ struct BookChoiceTest : testing::Test {
   static Move GeneratedE4() {
     Move list[MAX_MOVES];
     i32 n = 0;
-    GenerateAllLegalMoves(list, &n, nullptr);
+    GenerateAllLegalMoves(game_position, list, &n, nullptr);
     for (i32 i = 0; i < n; ++i) {
       if (list[i].from == 12 && list[i].to == 28) return list[i];
     }
@@ -330,7 +330,7 @@ struct BookChoiceTest : testing::Test {
 TEST_F(BookChoiceTest, EveryBookMoveGetsChosen) {
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(list, &n, nullptr);
+  GenerateAllLegalMoves(game_position, list, &n, nullptr);
   ASSERT_EQ(n, 20);
   for (i32 i = 0; i < n; ++i) InsertIntoMoveTrie(&book, &list[i], 1, false);
   std::set<std::pair<i32, i32>> chosen;

@@ -36,7 +36,7 @@ std::vector<Game> SharedGames(int count, u32 seed) {
     for (int ply = 0; ply < plies; ++ply) {
       Move list[MAX_MOVES];
       i32 n = 0;
-      GenerateAllLegalMoves(list, &n, game_state.no_last_move ? nullptr : &game_state.last_move);
+      GenerateAllLegalMoves(game_position, list, &n, game_state.no_last_move ? nullptr : &game_state.last_move);
       if (n == 0) break;
       const u32 choices = ply < 4 ? 2 + ply : static_cast<u32>(n);
       Move move = list[RandomU32() % (choices < static_cast<u32>(n) ? choices : static_cast<u32>(n))];
@@ -78,7 +78,7 @@ TEST(BookBuildTest, WritesTheFileOfTheNodePerPositionTrie) {
   ASSERT_TRUE(SetUpPosition("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"));
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(list, &n, nullptr);
+  GenerateAllLegalMoves(game_position, list, &n, nullptr);
   for (i32 i = 0; i < n; ++i)
     if (list[i].from == 49) games.insert(games.begin() + 10 * i, Game{list[i]});
   for (bool counted : {true, false}) {

@@ -29,7 +29,7 @@ std::string Coordinates(const Move& m) {
 // Each move the hook sees must stand on the board before it is played.
 void CheckBoardBeforeMove(void* context, const Move* move, i32 ply) {
   auto* seen = static_cast<std::vector<i32>*>(context);
-  EXPECT_EQ(position[move->from], move->piece) << "ply " << ply;
+  EXPECT_EQ(game_position.board[move->from], move->piece) << "ply " << ply;
   seen->push_back(ply);
 }
 

@@ -8,14 +8,16 @@
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "board/material.h"
 #include "search/evaluate.h"
+#include "search/fsearch.h"
 #include "support/engine_setup.h"
 
 namespace {
 
 i32 EvaluateFen(const std::string& fen) {
   EXPECT_TRUE(SetUpPosition(fen.c_str())) << fen;
-  return Evaluate();
+  return Evaluate(game_position, MainSearchThread().pawn_cache);
 }
 
 std::string WithSideToMove(std::string fen, char side) {
@@ -31,7 +33,7 @@ std::string MirroredFen() {
   for (i32 rank = 7; rank >= 0; rank--) {
     i32 empty = 0;
     for (i32 file = 0; file < 8; file++) {
-      const u8 piece = position[8 * (7 - rank) + file];
+      const u8 piece = game_position.board[8 * (7 - rank) + file];
       if (TypeOf(piece) == EMPTY) {
         empty++;
         continue;
@@ -44,7 +46,7 @@ std::string MirroredFen() {
     if (empty > 0) fen += static_cast<char>('0' + empty);
     if (rank > 0) fen += '/';
   }
-  fen += side_to_move == WHITE ? " b - - 0 1" : " w - - 0 1";
+  fen += game_position.side_to_move == WHITE ? " b - - 0 1" : " w - - 0 1";
   return fen;
 }
 
@@ -83,10 +85,10 @@ TEST(EvaluateTest, BlackTablesAreRankMirrorsOfWhite) {
 
 TEST(EvaluateTest, StartPositionIsLevelForEitherSide) {
   ASSERT_TRUE(SetUpPosition());
-  EXPECT_EQ(piece_weight_eval[WHITE], 3900);
-  EXPECT_EQ(piece_weight_eval[BLACK], 3900);
-  EXPECT_EQ(piece_square_eval[WHITE], piece_square_eval[BLACK]);
-  EXPECT_EQ(Evaluate(), 0);
+  EXPECT_EQ(game_position.piece_weight_eval[WHITE], 3900);
+  EXPECT_EQ(game_position.piece_weight_eval[BLACK], 3900);
+  EXPECT_EQ(game_position.piece_square_eval[WHITE], game_position.piece_square_eval[BLACK]);
+  EXPECT_EQ(Evaluate(game_position, MainSearchThread().pawn_cache), 0);
   EXPECT_EQ(EvaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 0);
 }
 
@@ -149,9 +151,9 @@ TEST(EvaluateTest, HandCheckedTerms) {
 TEST(EvaluateTest, KinglessBoardHasNoKingTerms) {
   // Setting up refuses such boards; the evaluation must still not index past the king tables.
   ASSERT_TRUE(SetUpPosition("k7/8/2K5/8/8/8/8/7R w - - 0 1"));
-  position[42] = EMPTY;
-  TogglePieceOnBitBoard(WHITE, KING, 42);
-  EXPECT_EQ(Evaluate(), 500 - 3);
+  game_position.board[42] = EMPTY;
+  TogglePieceOnBitBoard(game_position, WHITE, KING, 42);
+  EXPECT_EQ(Evaluate(game_position, MainSearchThread().pawn_cache), 500 - 3);
 }
 
 TEST(EvaluateTest, MirroredPositionsScoreAlike) {
@@ -162,11 +164,11 @@ TEST(EvaluateTest, MirroredPositionsScoreAlike) {
     ASSERT_TRUE(SetUpPosition(fen.c_str())) << fen;
     Move moves[MAX_MOVES];
     i32 count = 0;
-    GenerateAllLegalMoves(moves, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
+    GenerateAllLegalMoves(game_position, moves, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
     for (i32 i = -1; i < count; i++) {
       ASSERT_TRUE(SetUpPosition(fen.c_str()));
-      if (i >= 0) MakeMove(&moves[i]);
-      const i32 score = Evaluate();
+      if (i >= 0) MakeMove(game_position, &moves[i]);
+      const i32 score = Evaluate(game_position, MainSearchThread().pawn_cache);
       const std::string mirror = MirroredFen();
       SCOPED_TRACE(fen + " -> " + mirror);
       EXPECT_EQ(EvaluateFen(mirror), score);

@@ -121,13 +121,13 @@ TEST(BookHelpTest, StoredMovesThePositionDoesNotHaveAreLeftOut) {
   book_state.book_node = &root;
   book_state.in_book = 1;
   u8 board[64];
-  std::memcpy(board, position, sizeof board);
-  const u64 key = zobrist_key;
+  std::memcpy(board, game_position.board, sizeof board);
+  const u64 key = game_position.zobrist_key;
   for (u8 san = 0; san <= 1; ++san) {
     engine_state.use_san = san;
     EXPECT_STREQ(WrittenBookHelp(), san ? " 1. e4\n" : " 1. e2e4\n");
-    EXPECT_EQ(std::memcmp(board, position, sizeof board), 0);
-    EXPECT_EQ(zobrist_key, key);
+    EXPECT_EQ(std::memcmp(board, game_position.board, sizeof board), 0);
+    EXPECT_EQ(game_position.zobrist_key, key);
   }
   engine_state.use_san = 0;
   engine_state.use_book = use_book;

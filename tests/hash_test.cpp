@@ -27,6 +27,7 @@ class HashTest : public testing::Test {
   void SetUp() override {
     engine_state = EngineState{};
     game_state = GameState{};
+    SetHashTableAge(0);
     InitializeHashTable(1);
     NewHashTable();
   }
@@ -186,9 +187,9 @@ TEST_F(HashTest, DeeperEntrySurvivesForTheSamePositionOrFourPliesAway) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first_ply << " -> " << c.second_ply);
     NewHashTable();
-    game_state.ply_count = c.first_ply;
+    SetHashTableAge(c.first_ply);
     StoreHashTable(LOW, HIGH_A, 70, 20, HASH_EXACT, 3);
-    game_state.ply_count = c.second_ply;
+    SetHashTableAge(c.second_ply);
     StoreHashTable(LOW, HIGH_B, -30, 4, HASH_EXACT, 1);
     i32 move;
     EXPECT_EQ(ProbeHashTable(LOW, HIGH_B, -100, 100, 4, &move), -30) << "the always-replace table takes it";
@@ -198,9 +199,9 @@ TEST_F(HashTest, DeeperEntrySurvivesForTheSamePositionOrFourPliesAway) {
 
   // Same position: the deeper result stays even from far away, and an equally deep store replaces.
   NewHashTable();
-  game_state.ply_count = 0;
+  SetHashTableAge(0);
   StoreHashTable(LOW, HIGH_A, 70, 20, HASH_LOWER, 3);
-  game_state.ply_count = 40;
+  SetHashTableAge(40);
   StoreHashTable(LOW, HIGH_A, 10, 8, HASH_EXACT, 7);
   i32 move;
   EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, -100, 60, 20, &move), 70);
@@ -213,7 +214,7 @@ TEST_F(HashTest, DeeperEntrySurvivesForTheSamePositionOrFourPliesAway) {
 }
 
 TEST_F(HashTest, ShallowHitInTheAlwaysReplaceTableDeliversItsMove) {
-  game_state.ply_count = 6;
+  SetHashTableAge(6);
   StoreHashTable(LOW, HIGH_A, 70, 40, HASH_EXACT, 3);  // keeps the deep slot
   StoreHashTable(LOW, HIGH_B, 15, 4, HASH_LOWER, 11);  // goes to the always-replace table only
   i32 move = 0;
@@ -222,7 +223,7 @@ TEST_F(HashTest, ShallowHitInTheAlwaysReplaceTableDeliversItsMove) {
 }
 
 TEST_F(HashTest, ForcedEntryBecomesExactAndKeepsDepthAndMove) {
-  game_state.ply_count = 3;
+  SetHashTableAge(3);
   StoreHashTable(LOW, HIGH_A, 150, 12, HASH_LOWER, 2);
   ForceHashTable(LOW, HIGH_A, 0);
   ForceHashTable(LOW, HIGH_B, 99);  // another position: nothing happens

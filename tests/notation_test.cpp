@@ -125,12 +125,12 @@ TEST(NotationTest, ReadsEveryNotationAndRefusesWhatIsNoLegalMove) {
     SCOPED_TRACE(std::string(c.fen) + " | " + c.text);
     ASSERT_TRUE(SetUpPosition(c.fen));
     u8 before[64];
-    std::memcpy(before, position, sizeof before);
-    const u64 key = zobrist_key;
+    std::memcpy(before, game_position.board, sizeof before);
+    const u64 key = game_position.zobrist_key;
     Move move;
     const bool read = ParseMove(c.text, &move);
-    EXPECT_EQ(std::memcmp(before, position, sizeof before), 0);
-    EXPECT_EQ(zobrist_key, key);
+    EXPECT_EQ(std::memcmp(before, game_position.board, sizeof before), 0);
+    EXPECT_EQ(game_position.zobrist_key, key);
     if (c.expected == nullptr) {
       EXPECT_FALSE(read);
     } else {
@@ -165,15 +165,15 @@ bool ReferencePieceOrigin(const std::string& t, i32* from, i32* to, i32 piece) {
   Move list[MAX_MOVES];
   i32 n = 0;
   if (capture) {
-    GenerateCaptures(list, &n, LastMove());
+    GenerateCaptures(game_position, list, &n, LastMove());
   } else {
-    GenerateNonCaptures(list, &n);
+    GenerateNonCaptures(game_position, list, &n);
   }
   for (i32 i = 0; i < n; ++i) {
     const Move& c = list[i];
     if (TypeOf(c.piece) != piece || c.to != *to) continue;
     if ((origin_file >= 0 && FileOf(c.from) != origin_file) || (origin_rank >= 0 && RankOf(c.from) != origin_rank)) continue;
-    if (IsLegalMove(&c)) {
+    if (IsLegalMove(game_position, &c)) {
       *from = c.from;
       return true;
     }
@@ -184,7 +184,7 @@ bool ReferencePieceOrigin(const std::string& t, i32* from, i32* to, i32 piece) {
 bool ReferenceParse(const std::string& t, Move* out) {
   i32 from = -1, to = -1, promotion = 0, piece = 0;
   bool castle = false;
-  const i32 back = side_to_move == WHITE ? -1 : 1;
+  const i32 back = game_position.side_to_move == WHITE ? -1 : 1;
   auto on_board = [](i32 f, i32 r) { return f >= 0 && f < 8 && r >= 0 && r < 8; };
   if (IsInCan(t.c_str())) {
     if (!on_board(t[0] - 'a', t[1] - '1') || !on_board(t[2] - 'a', t[3] - '1')) return false;
@@ -202,11 +202,11 @@ bool ReferenceParse(const std::string& t, Move* out) {
     if (!on_board(file, rank) || !on_board(origin_file, rank + back)) return false;
     to = file + 8 * rank;
     from = origin_file + 8 * (rank + back);
-    if (push && position[from] == EMPTY) from += 8 * back;
+    if (push && game_position.board[from] == EMPTY) from += 8 * back;
     const size_t at = push ? 2 : 4;
     if (t.size() >= at + 2 && t[at] == '=' && std::isupper(static_cast<unsigned char>(t[at + 1]))) promotion = PieceByChar(t[at + 1]);
   } else if (t[0] == 'O') {
-    const i32 rank = side_to_move == WHITE ? 0 : 7;
+    const i32 rank = game_position.side_to_move == WHITE ? 0 : 7;
     from = 4 + 8 * rank;
     to = (t.size() >= 4 && t[3] == '-' ? 2 : 6) + 8 * rank;
     castle = true;
@@ -215,12 +215,12 @@ bool ReferenceParse(const std::string& t, Move* out) {
   }
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllMoves(list, &n, LastMove());
+  GenerateAllMoves(game_position, list, &n, LastMove());
   for (i32 i = 0; i < n; ++i) {
     const Move& c = list[i];
     if (c.from != from || c.to != to || (promotion != 0 && TypeOf(c.new_piece) != promotion)) continue;
     if ((piece != 0 && TypeOf(c.piece) != piece) || (castle && !c.castle)) continue;
-    if (!IsLegalMove(&c)) return false;
+    if (!IsLegalMove(game_position, &c)) return false;
     *out = c;
     return true;
   }
@@ -234,7 +234,7 @@ std::vector<std::string> TextsFor(const Move& m) {
   const std::string coordinate = WrittenMove(&m);
   std::vector<std::string> texts = {coordinate, coordinate.substr(0, 4)};
   for (const char* letter : {"q", "r", "b", "n", "k", "+"}) texts.push_back(coordinate.substr(0, 4) + letter);
-  if (!IsLegalMove(&m)) return texts;
+  if (!IsLegalMove(game_position, &m)) return texts;
   engine_state.use_san = 1;
   const std::string san = WrittenMove(&m);
   engine_state.use_san = 0;
@@ -281,7 +281,7 @@ TEST(NotationTest, ReadsExactlyAsMatchingAgainstAllGeneratedMoves) {
     for (const std::string& text : captures) ExpectSameReading(text);
     Move list[MAX_MOVES];
     i32 n = 0;
-    GenerateAllMoves(list, &n, LastMove());
+    GenerateAllMoves(game_position, list, &n, LastMove());
     for (i32 i = 0; i < n; ++i)
       for (const std::string& text : TextsFor(list[i])) ExpectSameReading(text);
   }
@@ -289,7 +289,7 @@ TEST(NotationTest, ReadsExactlyAsMatchingAgainstAllGeneratedMoves) {
   ASSERT_TRUE(SetUpPosition("4k3/4r3/8/8/8/2n5/4B3/R3K3 w - - 0 1"));
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllMoves(list, &n, nullptr);
+  GenerateAllMoves(game_position, list, &n, nullptr);
   const Move* exposing = std::find_if(list, list + n, [](const Move& m) { return m.from == 12 && m.to == 33; });
   ASSERT_NE(exposing, list + n);
   MakeForceMove(exposing);
@@ -304,13 +304,13 @@ TEST(NotationTest, ReadsExactlyAsMatchingAgainstAllGeneratedMoves) {
     for (int ply = 0; ply < 100; ++ply) {
       Move list[MAX_MOVES];
       i32 n = 0;
-      GenerateAllLegalMoves(list, &n, LastMove());
+      GenerateAllLegalMoves(game_position, list, &n, LastMove());
       if (n == 0) break;
       for (i32 i = 0; i < n; ++i)
         for (const std::string& text : TextsFor(list[i])) ExpectSameReading(text);
       if (HasFailure()) return;
       MakeForceMove(&list[RandomU32() % static_cast<u32>(n)]);
-      if (game_state.ply_count > 8 && IsInsufficientMaterial()) break;
+      if (game_state.ply_count > 8 && IsInsufficientMaterial(game_position)) break;
     }
   }
 }
@@ -355,8 +355,8 @@ TEST(NotationTest, WritesSanWithMinimalOriginAndMarksAndPlainCoordinates) {
     Move move;
     ASSERT_TRUE(ParseMove(c.move, &move));
     u8 before[64];
-    std::memcpy(before, position, sizeof before);
-    const u64 key = zobrist_key;
+    std::memcpy(before, game_position.board, sizeof before);
+    const u64 key = game_position.zobrist_key;
     engine_state.use_san = 1;
     const char* san = WrittenMove(&move);
     engine_state.use_san = 0;
@@ -364,8 +364,8 @@ TEST(NotationTest, WritesSanWithMinimalOriginAndMarksAndPlainCoordinates) {
     // The two forms live in buffers of their own: writing one leaves the other intact.
     EXPECT_STREQ(san, c.san);
     EXPECT_STREQ(coordinate, c.coordinate);
-    EXPECT_EQ(std::memcmp(before, position, sizeof before), 0);
-    EXPECT_EQ(zobrist_key, key);
+    EXPECT_EQ(std::memcmp(before, game_position.board, sizeof before), 0);
+    EXPECT_EQ(game_position.zobrist_key, key);
     // What is written is read back as the same move.
     Move again;
     ASSERT_TRUE(ParseMove(c.san, &again));

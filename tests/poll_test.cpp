@@ -104,7 +104,7 @@ TEST_F(PollTest, PonderingAnswersAtOnceAndStopsForTheOpponentsMove) {
   SetUpPosition(WIN_A_KNIGHT);
   Move list[MAX_MOVES];
   i32 legal = 0;
-  GenerateAllLegalMoves(list, &legal, nullptr);
+  GenerateAllLegalMoves(game_position, list, &legal, nullptr);
   EXPECT_EQ(total, legal);
   EXPECT_GE(depth, 5);
   EXPECT_LT(left, total);

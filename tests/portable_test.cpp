@@ -100,10 +100,10 @@ struct Snapshot {
 
 Snapshot TakeSnapshot() {
   Snapshot s;
-  std::memcpy(s.board, position, sizeof s.board);
-  s.side = side_to_move;
-  s.key = zobrist_key;
-  s.ply_number = zobrist_ply_number;
+  std::memcpy(s.board, game_position.board, sizeof s.board);
+  s.side = game_position.side_to_move;
+  s.key = game_position.zobrist_key;
+  s.ply_number = game_position.zobrist_ply_number;
   std::memcpy(&s.game, &game_state, sizeof s.game);
   return s;
 }
@@ -497,7 +497,7 @@ TEST(PgnGameTest, GameFileIsSanWithAllTagsAndAnIndependentReaderAcceptsIt) {
   engine_state.use_san = 0;  // an interface that never accepted "san"
   WriteFinishedGame("", BLACK_GAME, BLACK, "0-1");
   EXPECT_EQ(engine_state.use_san, 0);
-  EXPECT_EQ(std::memcmp(position, NEW_POSITION, sizeof position), 0);  // left at the game's start
+  EXPECT_EQ(std::memcmp(game_position.board, NEW_POSITION, sizeof game_position.board), 0);  // left at the game's start
   const std::string first = FileText("GameLog.pgn");
   WriteFinishedGame(SET_UP_FEN, SET_UP_GAME, BLACK, "0-1");
   EXPECT_STREQ(GetBoardFen(), SET_UP_FEN);  // left at the set-up start, move number and all
@@ -564,10 +564,10 @@ class InterfaceGame {
   bool HasLegalMove() {
     Move list[MAX_MOVES];
     i32 count = 0;
-    GenerateAllLegalMoves(list, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
+    GenerateAllLegalMoves(game_position, list, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
     if (count > 0) return true;
     over_ = true;
-    result_ = IsCheck() ? "0-1" : "1/2-1/2";
+    result_ = IsCheck(game_position) ? "0-1" : "1/2-1/2";
     // The engine announces the end itself; that line belongs to this game.
     EXPECT_NE(engine_->WaitFor(result_), "");
     return false;
@@ -577,7 +577,7 @@ class InterfaceGame {
   std::string OwnMove() {
     Move list[MAX_MOVES];
     i32 count = 0;
-    GenerateAllLegalMoves(list, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
+    GenerateAllLegalMoves(game_position, list, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
     const Move move = list[(game_state.ply_count * 7 + 3) % count];
     engine_state.use_san = 0;
     const std::string text = WrittenMove(&move);

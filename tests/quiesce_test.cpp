@@ -21,8 +21,8 @@ constexpr char GUARDED_ROOK[] = "4k3/3r4/8/8/n2Q3p/8/8/6K1 w - - 0 1";
 // The same captures with the rook left hanging: the first capture is the best.
 constexpr char HANGING_ROOK[] = "k7/3r4/8/8/n2Q3p/8/8/6K1 w - - 0 1";
 
-u32 KeyLow() { return static_cast<u32>(zobrist_key); }
-u32 KeyHigh() { return static_cast<u32>(zobrist_key >> 32); }
+u32 KeyLow() { return static_cast<u32>(game_position.zobrist_key); }
+u32 KeyHigh() { return static_cast<u32>(game_position.zobrist_key >> 32); }
 HashEntry* QuiescenceSlot() { return &hash_table_q[KeyLow() & HASH_TABLE_MASK]; }
 
 struct Search {
@@ -31,14 +31,18 @@ struct Search {
 };
 
 Search Quiesce(i32 alpha, i32 beta, i32 ply = 0, const Move* last_move = nullptr) {
-  search_info.pending_nodes = 0;
-  const i32 score = QuiescenceSearch(alpha, beta, ply, last_move);
-  return {score, search_info.pending_nodes};
+  // Searched in place: the game's position is the one the search leaves behind.
+  SearchThread& t = MainSearchThread();
+  t.pos = game_position;
+  t.info.pending_nodes = 0;
+  const i32 score = QuiescenceSearch(t, alpha, beta, ply, last_move);
+  game_position = t.pos;
+  return {score, t.info.pending_nodes};
 }
 
 TEST(QuiesceTest, StandPatAtBetaCutsOffAtOnce) {
   ASSERT_TRUE(SetUpPosition(GUARDED_ROOK));
-  const i32 static_score = Evaluate();
+  const i32 static_score = Evaluate(game_position, MainSearchThread().pawn_cache);
   const Search s = Quiesce(static_score - 50, static_score);
   EXPECT_EQ(s.score, static_score);
   EXPECT_EQ(s.nodes, 1) << "no capture was tried";
@@ -52,18 +56,18 @@ TEST(QuiesceTest, CapturingTheKingScoresAMateAtThisPly) {
   ASSERT_TRUE(SetUpPosition("1n2k3/8/8/8/8/8/8/4R1K1 b - - 0 1"));
   Move moves[MAX_MOVES];
   i32 count = 0;
-  GenerateNonCaptures(moves, &count);
+  GenerateNonCaptures(game_position, moves, &count);
   const Move* knight_move = nullptr;
   for (i32 i = 0; i < count; i++)
     if (moves[i].from == 57 && moves[i].to == 42) knight_move = &moves[i];
   ASSERT_NE(knight_move, nullptr);
-  MakeMove(knight_move);
+  MakeMove(game_position, knight_move);
   NewHashTable();
   EXPECT_EQ(Quiesce(-WIDE * 20, WIDE * 20, 12, knight_move).score, KING_CAPTURE - 12);
   i32 move;
   EXPECT_EQ(ProbeQuiescenceHashTable(KeyLow(), KeyHigh(), -WIDE, WIDE, &move), NO_SCORE) << "nothing stored";
   // A window that the static score already fails high answers first.
-  EXPECT_EQ(Quiesce(-WIDE, -WIDE + 1, 12, knight_move).score, Evaluate());
+  EXPECT_EQ(Quiesce(-WIDE, -WIDE + 1, 12, knight_move).score, Evaluate(game_position, MainSearchThread().pawn_cache));
 }
 
 TEST(QuiesceTest, QuietPositionIsExactWhenItRaisesAlphaElseAnUpperBound) {
@@ -81,16 +85,16 @@ TEST(QuiesceTest, QuietPositionIsExactWhenItRaisesAlphaElseAnUpperBound) {
 TEST(QuiesceTest, SecondVisitIsAnsweredFromTheTableAndTheBoardIsRestored) {
   ASSERT_TRUE(SetUpPosition(GUARDED_ROOK));
   u8 board[64];
-  std::memcpy(board, position, sizeof board);
-  const u64 key = zobrist_key;
-  const i32 static_score = Evaluate();
+  std::memcpy(board, game_position.board, sizeof board);
+  const u64 key = game_position.zobrist_key;
+  const i32 static_score = Evaluate(game_position, MainSearchThread().pawn_cache);
 
   const Search first = Quiesce(-WIDE, WIDE);
   EXPECT_GT(first.nodes, 4);
   EXPECT_GT(first.score, static_score + 200) << "the knight comes off";
-  EXPECT_EQ(std::memcmp(board, position, sizeof board), 0);
-  EXPECT_EQ(zobrist_key, key);
-  EXPECT_EQ(Evaluate(), static_score);
+  EXPECT_EQ(std::memcmp(board, game_position.board, sizeof board), 0);
+  EXPECT_EQ(game_position.zobrist_key, key);
+  EXPECT_EQ(Evaluate(game_position, MainSearchThread().pawn_cache), static_score);
   ASSERT_EQ(QuiescenceSlot()->type, HASH_EXACT);
   EXPECT_EQ(QuiescenceSlot()->move, 1);
 

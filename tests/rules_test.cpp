@@ -70,10 +70,10 @@ TEST(RulesTest, RepetitionAndFiftyMovesAreNoEndOfTheBoard) {
   ASSERT_TRUE(SetUpPosition());
   PlayAll("Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8");
   EXPECT_TRUE(IsThreefoldRepetition());
-  EXPECT_FALSE(IsEndOfGame(&game_state.last_move));
+  EXPECT_FALSE(IsEndOfGame(game_position, &game_state.last_move));
   ASSERT_TRUE(SetUpPosition("4k3/8/8/8/8/8/8/R3K3 w - - 100 1"));
   EXPECT_TRUE(IsFiftyMoveRule());
-  EXPECT_FALSE(IsEndOfGame(nullptr));
+  EXPECT_FALSE(IsEndOfGame(game_position, nullptr));
 }
 
 // A key match counts only with the same side to move and only when the boards agree on
@@ -88,8 +88,8 @@ TEST(RulesTest, RepetitionIsConfirmedOnTheBoard) {
   EXPECT_FALSE(IsNfoldRepetition(2));
   state_history.positions[0][1] = NEW_POSITION[1];
 
-  zobrist_keys[1] = zobrist_key;  // the other side to move is never compared
-  std::memcpy(state_history.positions[1], position, 64);
+  game_position.zobrist_keys()[1] = game_position.zobrist_key;  // the other side to move is never compared
+  std::memcpy(state_history.positions[1], game_position.board, 64);
   EXPECT_FALSE(IsNfoldRepetition(3));
 }
 
@@ -116,7 +116,7 @@ TEST(RulesTest, InsufficientMaterial) {
   for (const MaterialCase& c : MATERIAL_CASES) {
     SCOPED_TRACE(c.fen);
     ASSERT_TRUE(SetUpPosition(c.fen));
-    EXPECT_EQ(IsInsufficientMaterial(), c.insufficient);
+    EXPECT_EQ(IsInsufficientMaterial(game_position), c.insufficient);
   }
 }
 
@@ -125,10 +125,10 @@ TEST(RulesTest, InsufficientMaterial) {
 TEST(RulesTest, MateAndStalemateSeeEnPassantReplies) {
   ASSERT_TRUE(SetUpPosition("8/8/2Q5/k7/2p5/P7/1P6/7K w - - 0 1"));
   EXPECT_EQ(Play("b4"), "");
-  EXPECT_TRUE(IsCheck());
-  EXPECT_FALSE(IsMate(&game_state.last_move));
-  EXPECT_TRUE(IsMate(nullptr));
-  EXPECT_FALSE(IsStalemate(&game_state.last_move));
+  EXPECT_TRUE(IsCheck(game_position));
+  EXPECT_FALSE(IsMate(game_position, &game_state.last_move));
+  EXPECT_TRUE(IsMate(game_position, nullptr));
+  EXPECT_FALSE(IsStalemate(game_position, &game_state.last_move));
 }
 
 // The engine plays White; each of its moves is made in a hopeless position.

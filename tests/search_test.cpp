@@ -7,6 +7,7 @@
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "platform/clock.h"
 #include "game/finish.h"
 #include "records/notation.h"
 #include "search/fsearch.h"
@@ -43,12 +44,12 @@ class SearchTest : public testing::Test {
     Move reply;
   };
   static Result Think() {
-    const u64 key = zobrist_key;
-    const i32 ply = zobrist_ply_number;
+    const u64 key = game_position.zobrist_key;
+    const i32 ply = game_position.zobrist_ply_number;
     Result r{};
     r.score = FindBestMove(&r.best, &r.reply, game_state.no_last_move ? nullptr : &game_state.last_move);
-    EXPECT_EQ(zobrist_key, key);
-    EXPECT_EQ(zobrist_ply_number, ply);
+    EXPECT_EQ(game_position.zobrist_key, key);
+    EXPECT_EQ(game_position.zobrist_ply_number, ply);
     return r;
   }
 
@@ -62,7 +63,11 @@ class SearchTest : public testing::Test {
     search_info.in_iid = 0;
     search_info.max_ply = 4 * MAX_SEARCH_PLIES;
     Line line;
-    return FullSearch(-KING_CAPTURE, KING_CAPTURE, depth, ply, nullptr, &line, 0);
+    SearchThread& t = MainSearchThread();
+    t.pos = game_position;
+    const i32 score = FullSearch(t, -KING_CAPTURE, KING_CAPTURE, depth, ply, nullptr, &line, 0);
+    game_position = t.pos;
+    return score;
   }
 
   static std::string Text(const Move& m) { return IsFakeMove(&m) ? "none" : WrittenMove(&m); }
@@ -70,9 +75,9 @@ class SearchTest : public testing::Test {
   static void Play(i32 from, i32 to) {
     Move list[MAX_MOVES];
     i32 n = 0;
-    GenerateAllLegalMoves(list, &n, nullptr);
+    GenerateAllLegalMoves(game_position, list, &n, nullptr);
     for (i32 i = 0; i < n; i++)
-      if (list[i].from == from && list[i].to == to) return MakeMove(&list[i]);
+      if (list[i].from == from && list[i].to == to) return MakeMove(game_position, &list[i]);
     FAIL() << "no move " << from << "-" << to;
   }
 };
@@ -106,9 +111,9 @@ TEST_F(SearchTest, ExpectsTheForcedReplyButNoneAfterMate) {
   SetUp("k7/8/2K5/8/8/8/8/7R w - - 0 1", 6);
   Result r = Think();
   ASSERT_FALSE(IsFakeMove(&r.reply));
-  MakeMove(&r.best);
-  EXPECT_TRUE(IsLegalMove(&r.reply)) << Text(r.best) << " then " << WrittenMove(&r.reply);
-  UnMakeMove(&r.best);
+  MakeMove(game_position, &r.best);
+  EXPECT_TRUE(IsLegalMove(game_position, &r.reply)) << Text(r.best) << " then " << WrittenMove(&r.reply);
+  UnMakeMove(game_position, &r.best);
 
   SetUp("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6);
   r = Think();
@@ -154,7 +159,7 @@ TEST_F(SearchTest, ShallowDepthLimitsStillRunTheFirstIteration) {
     SetUp("", plies);
     const Result r = Think();
     EXPECT_FALSE(IsFakeMove(&r.best)) << "sd " << plies;
-    EXPECT_TRUE(IsLegalMove(&r.best)) << "sd " << plies;
+    EXPECT_TRUE(IsLegalMove(game_position, &r.best)) << "sd " << plies;
     EXPECT_EQ(analyze_info.depth, 3) << "sd " << plies;
   }
 }
@@ -174,7 +179,7 @@ TEST_F(SearchTest, NegativeClockLeavesNoBudgetButStillMoves) {
   game_state.time_left = static_cast<u64>(static_cast<i64>(-150));
   const Result r = Think();
   EXPECT_EQ(search_info.time_limit, 0u);
-  EXPECT_TRUE(IsLegalMove(&r.best));
+  EXPECT_TRUE(IsLegalMove(game_position, &r.best));
 }
 
 }  // namespace

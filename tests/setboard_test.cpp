@@ -65,16 +65,16 @@ TEST_F(SetBoardTest, StartFenGivesTheNewGamePosition) {
   EXPECT_EQ(std::memcmp(set_up.globals.weight, fresh.globals.weight, sizeof fresh.globals.weight), 0);
   EXPECT_EQ(std::memcmp(set_up.globals.square_sum, fresh.globals.square_sum, sizeof fresh.globals.square_sum), 0);
   EXPECT_EQ(set_up.globals.on_board[WHITE], 8);
-  EXPECT_EQ(position[0], WHITE_BIT | ROOK);                // castling rook: unmoved
-  EXPECT_EQ(position[1], WHITE_BIT | MOVED_FLAG | KNIGHT); // set-up pieces count as moved
-  EXPECT_EQ(position[52], BLACK_BIT | PAWN);               // may still advance two squares
+  EXPECT_EQ(game_position.board[0], WHITE_BIT | ROOK);                // castling rook: unmoved
+  EXPECT_EQ(game_position.board[1], WHITE_BIT | MOVED_FLAG | KNIGHT); // set-up pieces count as moved
+  EXPECT_EQ(game_position.board[52], BLACK_BIT | PAWN);               // may still advance two squares
   EXPECT_STREQ(GetBoardFen(), START);
   EXPECT_EQ(pgn_game_info.is_set_up, 1);
   EXPECT_STREQ(pgn_game_info.set_up_fen, START);
   EXPECT_EQ(pgn_game_info.first_ply, 1);
   EXPECT_EQ(book_state.in_book, 0);
-  EXPECT_EQ(std::memcmp(state_history.positions[0], position, 64), 0);
-  EXPECT_EQ(zobrist_keys[0], zobrist_key);
+  EXPECT_EQ(std::memcmp(state_history.positions[0], game_position.board, 64), 0);
+  EXPECT_EQ(game_position.zobrist_keys()[0], game_position.zobrist_key);
 }
 
 TEST_F(SetBoardTest, RoundTrips) {
@@ -109,38 +109,38 @@ TEST_F(SetBoardTest, FieldsReachTheRecords) {
   EXPECT_EQ(pgn_game_info.first_ply, 20);
   EXPECT_EQ(game_state.halfmove_clock, 12);
   EXPECT_EQ(state_history.game_states[0].halfmove_clock, 12);
-  EXPECT_EQ(side_to_move, BLACK);
+  EXPECT_EQ(game_position.side_to_move, BLACK);
   // The double step is recorded, but with no pawn to take it the key has no en-passant part.
   ASSERT_TRUE(SetUpPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
   EXPECT_EQ(game_state.no_last_move, 0);
   EXPECT_EQ(game_state.last_move.from, 12);
   EXPECT_EQ(game_state.last_move.to, 28);
   EXPECT_EQ(game_state.last_move.piece, PAWN);
-  EXPECT_EQ(zobrist_xor, 0u);
+  EXPECT_EQ(game_position.zobrist_xor, 0u);
   ASSERT_TRUE(SetUpPosition("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"));
-  EXPECT_EQ(zobrist_xor, ZOBRIST_KEY_ENPASSANT[20]);
-  EXPECT_EQ(zobrist_xors[0], zobrist_xor);
+  EXPECT_EQ(game_position.zobrist_xor, ZOBRIST_KEY_ENPASSANT[20]);
+  EXPECT_EQ(game_position.zobrist_xors()[0], game_position.zobrist_xor);
   // A set-up without an en-passant field forgets the last move of the position before.
   ASSERT_TRUE(SetBoardFen("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1"));
   EXPECT_EQ(game_state.no_last_move, 1);
-  EXPECT_EQ(zobrist_xor, 0u);
+  EXPECT_EQ(game_position.zobrist_xor, 0u);
   // Kq: the moved flags of e1, h1, e8 and a8 only; a king off its square keeps its flag.
   ASSERT_TRUE(SetUpPosition("r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1"));
-  EXPECT_EQ(position[4] & MOVED_FLAG, 0);
-  EXPECT_EQ(position[7] & MOVED_FLAG, 0);
-  EXPECT_EQ(position[60] & MOVED_FLAG, 0);
-  EXPECT_EQ(position[56] & MOVED_FLAG, 0);
-  EXPECT_NE(position[0] & MOVED_FLAG, 0);
-  EXPECT_NE(position[63] & MOVED_FLAG, 0);
+  EXPECT_EQ(game_position.board[4] & MOVED_FLAG, 0);
+  EXPECT_EQ(game_position.board[7] & MOVED_FLAG, 0);
+  EXPECT_EQ(game_position.board[60] & MOVED_FLAG, 0);
+  EXPECT_EQ(game_position.board[56] & MOVED_FLAG, 0);
+  EXPECT_NE(game_position.board[0] & MOVED_FLAG, 0);
+  EXPECT_NE(game_position.board[63] & MOVED_FLAG, 0);
   ASSERT_TRUE(SetUpPosition("4k3/8/8/8/8/8/4P3/3K3R w K - 0 1"));
-  EXPECT_NE(position[3] & MOVED_FLAG, 0);
-  EXPECT_EQ(position[12] & MOVED_FLAG, 0);
+  EXPECT_NE(game_position.board[3] & MOVED_FLAG, 0);
+  EXPECT_EQ(game_position.board[12] & MOVED_FLAG, 0);
   EXPECT_STREQ(GetBoardFen(), "4k3/8/8/8/8/8/4P3/3K3R w - - 0 1");
   // A right named twice is held once.
   ASSERT_TRUE(SetUpPosition("r3k2r/8/8/8/8/8/8/R3K2R w Kkq - 0 1"));
-  const u64 once = zobrist_key;
+  const u64 once = game_position.zobrist_key;
   ASSERT_TRUE(SetUpPosition("r3k2r/8/8/8/8/8/8/R3K2R w KKkq - 0 1"));
-  EXPECT_EQ(zobrist_key, once);
+  EXPECT_EQ(game_position.zobrist_key, once);
 }
 
 TEST_F(SetBoardTest, RefusedTextsChangeNothing) {

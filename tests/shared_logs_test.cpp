@@ -61,14 +61,14 @@ LongGame MakeLongGame(int plies) {
   for (int ply = 0; ply < plies; ++ply) {
     Move list[MAX_MOVES];
     i32 n = 0;
-    GenerateAllLegalMoves(list, &n, last);
+    GenerateAllLegalMoves(game_position, list, &n, last);
     const Move* chosen = nullptr;
     for (int attempt = 0; attempt < 4 * n && chosen == nullptr; ++attempt) {
       const Move* candidate = &list[next() % static_cast<u32>(n)];
       if (IsCaptureMove(candidate) && next() % 4 != 0) continue;
-      MakeMove(candidate);
-      const bool ends = IsEndOfGame(candidate);
-      UnMakeMove(candidate);
+      MakeMove(game_position, candidate);
+      const bool ends = IsEndOfGame(game_position, candidate);
+      UnMakeMove(game_position, candidate);
       if (!ends) chosen = candidate;
     }
     if (chosen == nullptr) break;

@@ -66,8 +66,8 @@ TEST(StateTest, NewGameResetsTheGameAndKeepsTheSettings) {
   EXPECT_STREQ(book_state.book_help, " Book not available!\n");
   EXPECT_EQ(pgn_game_info.is_set_up, 0);
   EXPECT_EQ(pgn_game_info.first_ply, 1);
-  EXPECT_EQ(side_to_move, WHITE);
-  EXPECT_EQ(std::memcmp(position, NEW_POSITION, 64), 0);
+  EXPECT_EQ(game_position.side_to_move, WHITE);
+  EXPECT_EQ(std::memcmp(game_position.board, NEW_POSITION, 64), 0);
   EXPECT_EQ(std::memcmp(state_history.positions[0], NEW_POSITION, 64), 0);
   EXPECT_EQ(std::memcmp(&state_history.game_states[0], &game_state, sizeof(GameState)), 0);
 
@@ -98,8 +98,8 @@ TEST(StateTest, OneMoveAndOneUndoRestoreTheRecordsByteForByte) {
     u8 board[64];
     std::memcpy(&game, &game_state, sizeof game);
     std::memcpy(&book_before, &book_state, sizeof book_before);
-    std::memcpy(board, position, sizeof board);
-    const u64 key = zobrist_key;
+    std::memcpy(board, game_position.board, sizeof board);
+    const u64 key = game_position.zobrist_key;
     Play(c.move);
     EXPECT_EQ(game_state.ply_count, 1);
     EXPECT_EQ(state_history.top, 1);
@@ -107,8 +107,8 @@ TEST(StateTest, OneMoveAndOneUndoRestoreTheRecordsByteForByte) {
     EXPECT_EQ(state_history.top, 0);
     EXPECT_EQ(std::memcmp(&game, &game_state, sizeof game), 0);
     EXPECT_EQ(std::memcmp(&book_before, &book_state, sizeof book_before), 0);
-    EXPECT_EQ(std::memcmp(board, position, sizeof board), 0);
-    EXPECT_EQ(zobrist_key, key);
+    EXPECT_EQ(std::memcmp(board, game_position.board, sizeof board), 0);
+    EXPECT_EQ(game_position.zobrist_key, key);
     UndoMove();  // nothing left to take back
     EXPECT_EQ(state_history.top, 0);
     EXPECT_EQ(std::memcmp(&game, &game_state, sizeof game), 0);
@@ -132,7 +132,7 @@ TEST(StateTest, UndoRestoresTheClocksSavedWithThePlyBelow) {
   UndoMove();
   EXPECT_EQ(game_state.time_left, UNLIMITED_TIME);
   EXPECT_EQ(game_state.ply_count, 0);
-  EXPECT_EQ(std::memcmp(position, NEW_POSITION, 64), 0);
+  EXPECT_EQ(std::memcmp(game_position.board, NEW_POSITION, 64), 0);
 }
 
 TEST(StateTest, NegativeClockIsStoredSignExtendedAndSurvivesUndo) {

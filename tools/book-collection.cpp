@@ -43,12 +43,12 @@ bool PlayText(const char* text, char* san, size_t size) {
 bool PlayRandomMove(char* san, size_t size) {
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(list, &n, game_state.no_last_move ? nullptr : &game_state.last_move);
+  GenerateAllLegalMoves(game_position, list, &n, game_state.no_last_move ? nullptr : &game_state.last_move);
   if (n == 0) return false;
   const Move move = list[RandomU32() % static_cast<u32>(n)];
   std::snprintf(san, size, "%s", WrittenMove(&move));
   MakeForceMove(&move);
-  return !IsEndOfGame(&move) && !IsInsufficientMaterial();
+  return !IsEndOfGame(game_position, &move) && !IsInsufficientMaterial(game_position);
 }
 
 void WriteMoveText(std::FILE* out, bool pgn, i32 ply, const char* san) {
@@ -59,7 +59,7 @@ void WriteMoveText(std::FILE* out, bool pgn, i32 ply, const char* san) {
 
 void WriteGame(std::FILE* out, bool pgn, i32 plies, i64 number) {
   NewGameState();
-  NewRepresentation();
+  NewRepresentation(game_position);
   if (pgn) std::fprintf(out, "[Event \"synthetic\"]\n[Round \"%lld\"]\n[Result \"*\"]\n\n", static_cast<long long>(number));
   char line[128];
   std::snprintf(line, sizeof line, "%s", MAIN_LINES[Random15() % (sizeof MAIN_LINES / sizeof MAIN_LINES[0])]);

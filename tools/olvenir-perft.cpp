@@ -33,12 +33,12 @@ int Divide(const char* fen, i32 depth) {
   }
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(list, &n, GameLastMove());
+  GenerateAllLegalMoves(game_position, list, &n, GameLastMove());
   u64 total = 0;
   for (i32 i = 0; i < n; ++i) {
-    MakeMove(&list[i]);
-    const u64 count = Perft(depth - 1, &list[i]);
-    UnMakeMove(&list[i]);
+    MakeMove(game_position, &list[i]);
+    const u64 count = Perft(game_position, depth - 1, &list[i]);
+    UnMakeMove(game_position, &list[i]);
     std::printf("%s %" PRIu64 "\n", WrittenMove(&list[i]), count);
     total += count;
   }
@@ -61,7 +61,7 @@ void RunSuiteLine(char* line, i32 max_depth, i32* passed, i32* failed) {
     i32 depth = 0;
     u64 expected = 0;
     if (std::sscanf(field, " D%d %" SCNu64, &depth, &expected) != 2 || depth > max_depth) continue;
-    const u64 found = Perft(depth, GameLastMove());
+    const u64 found = Perft(game_position, depth, GameLastMove());
     const bool ok = found == expected;
     std::printf("%s depth %d expected %" PRIu64 " found %" PRIu64 " %s\n", line, depth, expected, found, ok ? "ok" : "FAILED");
     std::fflush(stdout);

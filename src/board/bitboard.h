@@ -55,16 +55,16 @@ extern u64 NEW_PIECES_ALL_A8H1[2];
 void InitializeBitBoard();
 
 // Flips the square in the colour's four all-pieces sets only, each with its layout's mask.
-inline void ToggleOccupancy(i32 colour, i32 square) {
-  pieces_all_rank[colour] ^= BIT_RANK[square];
-  pieces_all_file[colour] ^= BIT_FILE[square];
-  pieces_all_a1h8[colour] ^= BIT_A1H8[square];
-  pieces_all_a8h1[colour] ^= BIT_A8H1[square];
+inline void ToggleOccupancy(Position& pos, i32 colour, i32 square) {
+  pos.pieces_all_rank[colour] ^= BIT_RANK[square];
+  pos.pieces_all_file[colour] ^= BIT_FILE[square];
+  pos.pieces_all_a1h8[colour] ^= BIT_A1H8[square];
+  pos.pieces_all_a8h1[colour] ^= BIT_A8H1[square];
 }
 
-// Flips the square in pieces_by_type and the four all-pieces sets; the board, keys, counts
+// Flips the square in pos.pieces_by_type and the four all-pieces sets; the board, keys, counts
 // and sums stay as they are, so a capture can be tried on the sets and taken back.
-inline void TogglePieceOnBitBoard(i32 colour, i32 type, i32 square) {
-  pieces_by_type[colour][type] ^= BIT_RANK[square];
-  ToggleOccupancy(colour, square);
+inline void TogglePieceOnBitBoard(Position& pos, i32 colour, i32 type, i32 square) {
+  pos.pieces_by_type[colour][type] ^= BIT_RANK[square];
+  ToggleOccupancy(pos, colour, square);
 }

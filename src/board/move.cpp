@@ -9,35 +9,35 @@ namespace {
 
 // Puts on the sets (or takes back off them: toggling twice restores) what the move changes for
 // the question whether the mover's king is attacked afterwards.
-inline void ToggleMoveForKingSafety(const Move* m, i32 side, i32 opp) {
-  ToggleOccupancy(side, m->from);
-  ToggleOccupancy(side, m->to);
+inline void ToggleMoveForKingSafety(Position& pos, const Move* m, i32 side, i32 opp) {
+  ToggleOccupancy(pos, side, m->from);
+  ToggleOccupancy(pos, side, m->to);
   if (m->captured != EMPTY) {
-    TogglePieceOnBitBoard(opp, TypeOf(m->captured), m->to);
+    TogglePieceOnBitBoard(pos, opp, TypeOf(m->captured), m->to);
   } else if (m->en_passant) {
-    TogglePieceOnBitBoard(opp, PAWN, m->en_passant_square);
+    TogglePieceOnBitBoard(pos, opp, PAWN, m->en_passant_square);
   } else if (m->castle) {
-    ToggleOccupancy(side, m->rook_from);
-    ToggleOccupancy(side, m->rook_to);
+    ToggleOccupancy(pos, side, m->rook_from);
+    ToggleOccupancy(pos, side, m->rook_to);
   }
 }
 
 }  // namespace
 
-bool IsEnPassantEnablingMove(const Move* m) {
+bool IsEnPassantEnablingMove(Position& pos, const Move* m) {
   const i32 rank_change = RankOf(m->from) - RankOf(m->to);
   if (TypeOf(m->piece) != PAWN || (rank_change != 2 && rank_change != -2)) return false;
-  const i32 side = side_to_move, opp = side ^ 1;
+  const i32 side = pos.side_to_move, opp = side ^ 1;
   const i32 passed = (m->from + m->to) / 2;
-  for (u64 takers = ATTACKS_ENPASSANT[m->to] & pieces_by_type[opp][PAWN]; takers; takers &= takers - 1) {
+  for (u64 takers = ATTACKS_ENPASSANT[m->to] & pos.pieces_by_type[opp][PAWN]; takers; takers &= takers - 1) {
     const i32 taker = FirstBitNumber(takers);
-    TogglePieceOnBitBoard(side, PAWN, m->to);
-    TogglePieceOnBitBoard(opp, PAWN, taker);
-    TogglePieceOnBitBoard(opp, PAWN, passed);
-    const bool exposes_king = HaveKingCaptures();
-    TogglePieceOnBitBoard(opp, PAWN, passed);
-    TogglePieceOnBitBoard(opp, PAWN, taker);
-    TogglePieceOnBitBoard(side, PAWN, m->to);
+    TogglePieceOnBitBoard(pos, side, PAWN, m->to);
+    TogglePieceOnBitBoard(pos, opp, PAWN, taker);
+    TogglePieceOnBitBoard(pos, opp, PAWN, passed);
+    const bool exposes_king = HaveKingCaptures(pos);
+    TogglePieceOnBitBoard(pos, opp, PAWN, passed);
+    TogglePieceOnBitBoard(pos, opp, PAWN, taker);
+    TogglePieceOnBitBoard(pos, side, PAWN, m->to);
     if (!exposes_king) return true;
   }
   return false;
@@ -45,12 +45,12 @@ bool IsEnPassantEnablingMove(const Move* m) {
 
 // The same answer as making the move and looking for a king capture among the opponent's
 // captures, but only the occupancy and the captured piece are put on the sets.
-bool IsLegalMove(const Move* m) {
-  const i32 side = side_to_move, opp = side ^ 1;
-  if (TypeOf(m->piece) != KING && !pieces_by_type[side][KING]) return true;  // no king to expose
-  const i32 king = TypeOf(m->piece) == KING ? m->to : FirstBitNumber(pieces_by_type[side][KING]);
-  ToggleMoveForKingSafety(m, side, opp);
-  const bool attacked = IsSquareAttackedBy(king, opp);
-  ToggleMoveForKingSafety(m, side, opp);
+bool IsLegalMove(Position& pos, const Move* m) {
+  const i32 side = pos.side_to_move, opp = side ^ 1;
+  if (TypeOf(m->piece) != KING && !pos.pieces_by_type[side][KING]) return true;  // no king to expose
+  const i32 king = TypeOf(m->piece) == KING ? m->to : FirstBitNumber(pos.pieces_by_type[side][KING]);
+  ToggleMoveForKingSafety(pos, m, side, opp);
+  const bool attacked = IsSquareAttackedBy(pos, king, opp);
+  ToggleMoveForKingSafety(pos, m, side, opp);
   return !attacked;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include "board/types.h"
 
+struct Position;
+
 struct Move {
   i32 from;               // -1: a fake move, standing for no move at all
   i32 to;                 // for castling the king's destination
@@ -38,5 +40,5 @@ inline bool IsPawnToSeventhMove(const Move* m) {
 }
 inline bool IsFakeMove(const Move* m) { return m->from < 0; }
 
-bool IsEnPassantEnablingMove(const Move* m);
-bool IsLegalMove(const Move* m);
+bool IsEnPassantEnablingMove(Position& pos, const Move* m);
+bool IsLegalMove(Position& pos, const Move* m);

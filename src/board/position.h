@@ -1,6 +1,7 @@
-// The one position of the engine: the board, the piece sets in four bit layouts, counts,
-// running evaluation sums, the hash key and its per-ply history. Every module reads these
-// globals; only makemove, setboard and this module (the new game, restoring a copy) write them.
+// A chess position as one object: the board, the piece sets in four bit layouts, counts,
+// running evaluation sums, the hash key with its per-ply history and the null-move flag.
+// Every board function takes the position it works on; the game keeps its own, and every
+// search thread searches a copy of it. Owns no global state.
 #pragma once
 #include "board/types.h"
 
@@ -15,25 +16,32 @@ inline constexpr u8 NEW_POSITION[64] = {
     0x86, 0x82, 0x85, 0x87, 0x83, 0x85, 0x82, 0x86,
 };
 
-extern u8 position[64];
-extern i32 side_to_move;
-extern u64 pieces_by_type[2][8];
-extern u64 pieces_all_rank[2];
-extern u64 pieces_all_file[2];
-extern u64 pieces_all_a1h8[2];
-extern u64 pieces_all_a8h1[2];
-extern i32 pieces_on_board[2];
-extern i32 piece_weight_eval[2];
-extern i32 piece_square_eval[2];
-extern u64 zobrist_key;
-extern u64 zobrist_xor;
-extern i32 zobrist_ply_number;
-extern u64 zobrist_key_buffer[HISTORY_SIZE];
-extern u64 zobrist_xor_buffer[HISTORY_SIZE];
-extern u64* const zobrist_keys;  // &zobrist_key_buffer[32]
-extern u64* const zobrist_xors;  // &zobrist_xor_buffer[32]
+struct Position {
+  u8 board[64];
+  i32 side_to_move;
+  u64 pieces_by_type[2][8];
+  u64 pieces_all_rank[2];
+  u64 pieces_all_file[2];
+  u64 pieces_all_a1h8[2];
+  u64 pieces_all_a8h1[2];
+  i32 pieces_on_board[2];
+  i32 piece_weight_eval[2];
+  i32 piece_square_eval[2];
+  u64 zobrist_key;
+  u64 zobrist_xor;
+  i32 zobrist_ply_number;
+  u8 null_move_made;  // a null move lies on the line being searched
+  u64 zobrist_key_buffer[HISTORY_SIZE];
+  u64 zobrist_xor_buffer[HISTORY_SIZE];
 
-// Every position global except the key history entries, to put a position back exactly.
+  // The key history by ply; KEY_HISTORY_BEFORE entries lie before ply 0.
+  u64* zobrist_keys() { return &zobrist_key_buffer[KEY_HISTORY_BEFORE]; }
+  const u64* zobrist_keys() const { return &zobrist_key_buffer[KEY_HISTORY_BEFORE]; }
+  u64* zobrist_xors() { return &zobrist_xor_buffer[KEY_HISTORY_BEFORE]; }
+  const u64* zobrist_xors() const { return &zobrist_xor_buffer[KEY_HISTORY_BEFORE]; }
+};
+
+// Every field of a position except the key history entries, to put a position back exactly.
 struct PositionCopy {
   u8 board[64];
   i32 side;
@@ -44,6 +52,9 @@ struct PositionCopy {
   i32 ply;
 };
 
-void NewRepresentation();
-void CopyPosition(PositionCopy* copy);
-void RestorePosition(const PositionCopy* copy);
+void NewRepresentation(Position& pos);
+void CopyPosition(const Position& pos, PositionCopy* copy);
+void RestorePosition(Position& pos, const PositionCopy* copy);
+// The search's starting point: the position with the key history up to its ply, and no
+// null move on the line. Entries above the ply are not copied: the search writes them.
+void CopySearchPosition(const Position& from, Position& to);

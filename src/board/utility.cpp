@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "board/bits.h"
-#include "platform/clock.h"
 
 u32 POP_COUNT[65536];
 
@@ -33,12 +32,6 @@ u64 RandomU64() {
   const u64 r4 = Random15();
   const u64 r5 = Random15();
   return (r1 << 60) ^ (r2 << 45) ^ (r3 << 30) ^ (r4 << 15) ^ r5;
-}
-
-u64 CurrentTimeU64() {
-  // Callers only subtract two readings, so the clock is the monotonic one: a wall clock set
-  // back while the engine thinks would make the difference wrap round to centuries.
-  return MonotonicMilliseconds() / 10;
 }
 
 void InitializeUtility() {

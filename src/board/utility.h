@@ -1,5 +1,5 @@
-// The engine's own seedable 15-bit random generator, 32/64-bit draws built from it, and the
-// centisecond clock. Owns the generator's state and the POP_COUNT table.
+// The engine's own seedable 15-bit random generator and the 32/64-bit draws built from it.
+// Owns the generator's state and the POP_COUNT table.
 #pragma once
 #include "board/types.h"
 
@@ -9,5 +9,4 @@ void SeedRandom(u32 seed);  // the srand of the engine
 u32 Random15();             // the rand of the engine: 0..32767
 u32 RandomU32();
 u64 RandomU64();
-u64 CurrentTimeU64();
 void InitializeUtility();

@@ -56,10 +56,10 @@ bool IsSameBoardMove(const Move* a, const Move* b) {
 [[gnu::noinline]] bool FindLegalBookMove(const Move* stored, const Move* last_move, Move* legal) {
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllMoves(list, &n, last_move);
+  GenerateAllMoves(game_position, list, &n, last_move);
   for (i32 i = 0; i < n; ++i) {
     if (!IsSameBoardMove(&list[i], stored)) continue;
-    if (!IsLegalMove(&list[i])) return false;
+    if (!IsLegalMove(game_position, &list[i])) return false;
     *legal = list[i];
     return true;
   }
@@ -74,9 +74,9 @@ bool IsPlayableTrie(const MoveTrieNode* node, const Move* last_move) {
   for (const MoveTrieNode* c = node->first_child; c != nullptr; c = c->next_sibling) {
     Move legal;
     if (!FindLegalBookMove(&c->move, last_move, &legal)) return false;
-    MakeMove(&legal);
+    MakeMove(game_position, &legal);
     const bool playable = IsPlayableTrie(c, &legal);
-    UnMakeMove(&legal);
+    UnMakeMove(game_position, &legal);
     if (!playable) return false;
   }
   return true;
@@ -183,7 +183,7 @@ void ShowBook(const char* book_path, const char* listing_path) {
   MoveTrieNode root{};
   ReadMoveTrie(&root, book_path);
   NewGameState();
-  NewRepresentation();
+  NewRepresentation(game_position);
   if (!IsPlayableTrie(&root, nullptr)) {
     FreeMoveTrie(&root);  // a refusal leaves nothing behind, even where the process goes on
     FatalFileError("damaged book file", book_path);

@@ -61,7 +61,7 @@ void ReadTags(BufferSource* in) {
 // for every game would cost more than reading many a game.
 void StartGame() {
   NewGameState();
-  NewRepresentation();
+  NewRepresentation(game_position);
   pgn_game_info.tag_count = 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "board/generate.h"
 #include "board/position.h"
+#include "game/game.h"
 #include "book/movetrie.h"
 #include "records/enforce.h"
 
@@ -29,7 +30,7 @@ i32 PieceKind(u8 piece) { return 2 * KIND_BY_TYPE[TypeOf(piece)] + (ColorOf(piec
 bool HasCastleRight(i32 colour, i32 rook) {
   const u8 colour_bit = colour == WHITE ? WHITE_BIT : BLACK_BIT;
   const i32 base = colour == WHITE ? 0 : 56;
-  return position[base + 4] == (colour_bit | KING) && position[base + rook] == (colour_bit | ROOK);
+  return game_position.board[base + 4] == (colour_bit | KING) && game_position.board[base + rook] == (colour_bit | ROOK);
 }
 
 // The file of a double step that a pawn of the side to move stands beside, whether or not the
@@ -40,8 +41,8 @@ i32 EnPassantFile(const Move* last_move) {
   if (step != 16 && step != -16) return -1;
   const i32 to = last_move->to, file = FileOf(to);
   const auto is_capturer = [](i32 square) {
-    const u8 piece = position[square];
-    return TypeOf(piece) == PAWN && ColorOf(piece) == side_to_move;
+    const u8 piece = game_position.board[square];
+    return TypeOf(piece) == PAWN && ColorOf(piece) == game_position.side_to_move;
   };
   if ((file > 0 && is_capturer(to - 1)) || (file < 7 && is_capturer(to + 1))) return file;
   return -1;
@@ -107,7 +108,7 @@ bool IsPolyglotBookPath(const char* path) {
 u64 PolyglotKey(const Move* last_move) {
   u64 key = 0;
   for (i32 square = 0; square < 64; ++square) {
-    const u8 piece = position[square];
+    const u8 piece = game_position.board[square];
     if (piece != EMPTY) key ^= POLYGLOT_RANDOM[64 * PieceKind(piece) + square];
   }
   if (HasCastleRight(WHITE, 7)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 0];
@@ -116,7 +117,7 @@ u64 PolyglotKey(const Move* last_move) {
   if (HasCastleRight(BLACK, 0)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 3];
   const i32 file = EnPassantFile(last_move);
   if (file >= 0) key ^= POLYGLOT_RANDOM[RANDOM_EN_PASSANT + file];
-  if (side_to_move == WHITE) key ^= POLYGLOT_RANDOM[RANDOM_TURN];
+  if (game_position.side_to_move == WHITE) key ^= POLYGLOT_RANDOM[RANDOM_TURN];
   return key;
 }
 
@@ -176,7 +177,7 @@ i32 FindPolyglotMoves(const PolyglotBook* book, const Move* last_move, PolyglotM
   const PolyglotEntry* end = book->entries + book->count;
   Move legal[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(legal, &n, last_move);
+  GenerateAllLegalMoves(game_position, legal, &n, last_move);
   i32 found = 0;
   for (; e != end && e->key == key; ++e) {
     const Move* m = e->weight == 0 ? nullptr : FindCodedMove(legal, n, e->move);

@@ -12,7 +12,7 @@
 #include "book/collection.h"
 #include "book/movetrie.h"
 #include "book/polyglot.h"
-#include "engine/engine.h"
+#include "game/game.h"
 #include "records/enforce.h"
 #include "records/portable.h"
 
@@ -35,10 +35,10 @@ PolyglotMove listing_moves[LISTING_PLIES][MAX_MOVES];
 
 // The move list writer plays the line from the starting position itself.
 void WriteListedLine(Listing* l) {
-  for (i32 i = l->depth - 1; i >= 0; --i) UnMakeMove(&l->line[i]);
+  for (i32 i = l->depth - 1; i >= 0; --i) UnMakeMove(game_position, &l->line[i]);
   WritePgnMoveList(l->file, l->line, l->depth, true, 1, 1024, "*");
   std::fputc('\n', l->file);
-  for (i32 i = 0; i < l->depth; ++i) MakeMove(&l->line[i]);
+  for (i32 i = 0; i < l->depth; ++i) MakeMove(game_position, &l->line[i]);
 }
 
 // Lists the lines through the position on the board, which the line so far has reached.
@@ -55,9 +55,9 @@ void ListPosition(Listing* l) {
   l->listed[entry] = 1;
   for (i32 i = 0; i < n; ++i) {
     l->line[l->depth++] = moves[i].move;
-    MakeMove(&moves[i].move);
+    MakeMove(game_position, &moves[i].move);
     ListPosition(l);
-    UnMakeMove(&moves[i].move);
+    UnMakeMove(game_position, &moves[i].move);
     --l->depth;
   }
 }
@@ -258,7 +258,7 @@ void ShowPolyglotBook(const char* book_path, const char* listing_path) {
   PolyglotBook book;
   ReadPolyglotBook(&book, book_path);
   NewGameState();
-  NewRepresentation();
+  NewRepresentation(game_position);
   std::FILE* file = std::fopen(listing_path, "w");
   if (file == nullptr) {
     FreePolyglotBook(&book);

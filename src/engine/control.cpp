@@ -35,15 +35,15 @@ void UpdateHalfmoveClock(const Move* move) {
 // Hopeless: clearly lost on the board and by the search, while the opponent still has the time
 // to win it; resignation counts such moves.
 bool IsHopelessMove(i32 score) {
-  const i32 engine = side_to_move ^ 1;
-  const i32 material = piece_weight_eval[engine] - piece_weight_eval[side_to_move];
+  const i32 engine = game_position.side_to_move ^ 1;
+  const i32 material = game_position.piece_weight_eval[engine] - game_position.piece_weight_eval[game_position.side_to_move];
   return score <= -900 && material <= -900 && game_state.opponent_time_left > 2999;
 }
 
 // A repetition the engine walks into with a score it does not want to lose is drawn in the
 // tables, so that the next search sees it as the draw it is.
 void ForceRepetitionDraw() {
-  const u64 key = zobrist_keys[zobrist_ply_number - 2];
+  const u64 key = game_position.zobrist_keys()[game_position.zobrist_ply_number - 2];
   ForceHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), 0);
 }
 
@@ -75,7 +75,7 @@ void MakeEngineMove() {
   move.from = -1;
   Move reply{};
   reply.from = -1;
-  pgn_game_info.engine_color = side_to_move;
+  pgn_game_info.engine_color = game_position.side_to_move;
   i32 score = 0;
   if (!GetNextBookMove(&move)) score = FindBestMove(&move, &reply, LastMoveOrNone());
   // Without a legal move there is nothing to send, and the position stays as it is.
@@ -86,7 +86,7 @@ void MakeEngineMove() {
   const bool was_repetition = IsNfoldRepetition(2);
   char line[64];
   std::snprintf(line, sizeof line, "move %s", WrittenMove(&move));
-  MakeMove(&move);
+  MakeMove(game_position, &move);
   game_state.ply_count++;
   game_state.no_last_move = 0;
   game_state.score = score;
@@ -120,7 +120,7 @@ bool MakeUserMove(const char* line) {
     BlogError(text);
     return false;
   }
-  pgn_game_info.engine_color = side_to_move ^ 1;
+  pgn_game_info.engine_color = game_position.side_to_move ^ 1;
   MakeForceMove(&move);
   SetNextBookMove(&move);
   RefreshBookHelp();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "board/material.h"
 #include "board/position.h"
 #include "book/book.h"
 #include "records/enforce.h"
@@ -18,11 +19,11 @@ void NewGame() {
   // The book help text is written against the board, so the starting position must stand
   // before it is made: on the empty board of the first game, SAN would look for kings that
   // are not there, and later it would describe the last game's final position.
-  NewRepresentation();
+  NewRepresentation(game_position);
   NewBookState();
   NewStateHistory();
   NewHashTable();
-  NewEvaluation();
+  NewEvaluation(game_position);
 }
 
 bool SwitchBook(bool on) {

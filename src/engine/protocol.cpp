@@ -72,7 +72,7 @@ const char* RestAfterWord(const char* line, const char* word) {
 
 // Until the first "new" the board is empty: there is no king to move, no move to take back
 // and no game to record. An interface may empty it again with "setboard".
-bool IsGameOnBoard() { return pieces_by_type[WHITE][KING] != 0 && pieces_by_type[BLACK][KING] != 0; }
+bool IsGameOnBoard() { return game_position.pieces_by_type[WHITE][KING] != 0 && game_position.pieces_by_type[BLACK][KING] != 0; }
 
 void SetTag(const char* name, const char* value) {
   char bounded[TAG_VALUE_SIZE];

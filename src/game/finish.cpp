@@ -1,5 +1,6 @@
 #include "game/finish.h"
 
+#include "board/bits.h"
 #include "board/generate.h"
 #include "board/position.h"
 #include "game/game.h"
@@ -24,42 +25,43 @@ constexpr u64 DarkSquares() {
 constexpr u64 DARK_SQUARES = DarkSquares();
 static_assert(DARK_SQUARES == 0xAA55AA55AA55AA55ULL);
 
-bool HasLegalMove(const Move* last_move) {
+bool HasLegalMove(Position& pos, const Move* last_move) {
   Move list[MAX_MOVES];
   i32 count = 0;
-  GenerateAllMoves(list, &count, last_move);
+  GenerateAllMoves(pos, list, &count, last_move);
   for (i32 i = 0; i < count; i++) {
-    if (IsLegalMove(&list[i])) return true;
+    if (IsLegalMove(pos, &list[i])) return true;
   }
   return false;
 }
 
-bool IsSameBoard(const u8* board) {
+bool IsSameBoard(const Position& pos, const u8* board) {
   for (i32 square = 0; square < 64; square++) {
-    if ((board[square] & BOARD_COMPARE_MASK) != (position[square] & BOARD_COMPARE_MASK)) return false;
+    if ((board[square] & BOARD_COMPARE_MASK) != (pos.board[square] & BOARD_COMPARE_MASK)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool IsCheck() {
-  side_to_move ^= 1;
-  const bool check = HaveKingCaptures();
-  side_to_move ^= 1;
-  return check;
+// The side to move's king attacked, asked without touching the position (HaveKingCaptures with
+// the sides exchanged).
+bool IsCheck(const Position& pos) {
+  const u64 king = pos.pieces_by_type[pos.side_to_move][KING];
+  return king && IsSquareAttackedBy(pos, FirstBitNumber(king), pos.side_to_move ^ 1);
 }
 
-bool IsMate(const Move* last_move) { return IsCheck() && !HasLegalMove(last_move); }
+bool IsMate(Position& pos, const Move* last_move) { return IsCheck(pos) && !HasLegalMove(pos, last_move); }
 
-bool IsStalemate(const Move* last_move) { return !IsCheck() && !HasLegalMove(last_move); }
+bool IsStalemate(Position& pos, const Move* last_move) { return !IsCheck(pos) && !HasLegalMove(pos, last_move); }
 
 // Only positions with the same side to move can repeat, and a key match is confirmed on the
 // board so that a key collision never ends a game.
 bool IsNfoldRepetition(i32 n) {
+  const Position& pos = game_position;
   i32 count = 1;
-  for (i32 i = zobrist_ply_number - 2; i >= 0; i -= 2) {
-    if (zobrist_keys[i] == zobrist_key && IsSameBoard(state_history.positions[i])) count++;
+  for (i32 i = pos.zobrist_ply_number - 2; i >= 0; i -= 2) {
+    if (pos.zobrist_keys()[i] == pos.zobrist_key && IsSameBoard(pos, state_history.positions[i])) count++;
   }
   return count >= n;
 }
@@ -68,21 +70,21 @@ bool IsThreefoldRepetition() { return IsNfoldRepetition(REPETITION_COUNT); }
 
 bool IsFiftyMoveRule() { return game_state.halfmove_clock > FIFTY_MOVE_BOUND; }
 
-bool IsInsufficientMaterial() {
-  if (pieces_by_type[WHITE][PAWN] | pieces_by_type[BLACK][PAWN]) return false;
-  const i32 pieces = pieces_on_board[WHITE] + pieces_on_board[BLACK];
+bool IsInsufficientMaterial(const Position& pos) {
+  if (pos.pieces_by_type[WHITE][PAWN] | pos.pieces_by_type[BLACK][PAWN]) return false;
+  const i32 pieces = pos.pieces_on_board[WHITE] + pos.pieces_on_board[BLACK];
   if (pieces <= 2) return true;
-  const u64 bishops = pieces_by_type[WHITE][BISHOP] | pieces_by_type[BLACK][BISHOP];
-  if (pieces == 3) return (bishops | pieces_by_type[WHITE][KNIGHT] | pieces_by_type[BLACK][KNIGHT]) != 0;
+  const u64 bishops = pos.pieces_by_type[WHITE][BISHOP] | pos.pieces_by_type[BLACK][BISHOP];
+  if (pieces == 3) return (bishops | pos.pieces_by_type[WHITE][KNIGHT] | pos.pieces_by_type[BLACK][KNIGHT]) != 0;
   for (i32 colour = WHITE; colour <= BLACK; colour++) {
-    const u64 king_and_bishops = pieces_by_type[colour][KING] | pieces_by_type[colour][BISHOP];
-    if (pieces_all_rank[colour] != king_and_bishops) return false;
+    const u64 king_and_bishops = pos.pieces_by_type[colour][KING] | pos.pieces_by_type[colour][BISHOP];
+    if (pos.pieces_all_rank[colour] != king_and_bishops) return false;
   }
   return (bishops & DARK_SQUARES) == 0 || (bishops & ~DARK_SQUARES) == 0;
 }
 
-bool IsEndOfGame(const Move* last_move) {
-  return IsMate(last_move) || IsStalemate(last_move) || IsInsufficientMaterial();
+bool IsEndOfGame(Position& pos, const Move* last_move) {
+  return IsMate(pos, last_move) || IsStalemate(pos, last_move) || IsInsufficientMaterial(pos);
 }
 
 // The current move is not saved yet, so top - 1, top - 3, ... are the states after the
@@ -97,19 +99,20 @@ bool ShouldResign() {
 }
 
 void CheckEndOfGame(const Move* move) {
+  Position& pos = game_position;
   // A game that has ended is announced once: moves replayed after it in force mode would
   // otherwise claim the same draw again at every ply.
   if (game_state.game_over) return;
   const char* line = nullptr;
-  if (IsMate(move)) {
-    line = side_to_move == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}";
-  } else if (IsStalemate(move)) {
+  if (IsMate(pos, move)) {
+    line = pos.side_to_move == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}";
+  } else if (IsStalemate(pos, move)) {
     line = "1/2-1/2 {Stalemate}";
   } else if (IsThreefoldRepetition()) {
     line = "1/2-1/2 {Threefold repetition}";
   } else if (IsFiftyMoveRule()) {
     line = "1/2-1/2 {Fifty move rule}";
-  } else if (IsInsufficientMaterial()) {
+  } else if (IsInsufficientMaterial(pos)) {
     line = "1/2-1/2 {Insufficient material}";
   } else if (ShouldResign()) {
     line = "resign";

@@ -5,6 +5,7 @@
 #include "board/makemove.h"
 #include "board/position.h"
 
+Position game_position;
 EngineState engine_state;
 GameState game_state;
 BookState book_state;
@@ -49,7 +50,7 @@ void NewGameState() {
 
 void NewStateHistory() {
   state_history.top = 0;
-  std::memcpy(state_history.positions[0], position, sizeof position);
+  std::memcpy(state_history.positions[0], game_position.board, sizeof game_position.board);
   std::memset(&state_history.moves[0], 0, sizeof(Move));
   state_history.moves[0].from = -1;
   std::memcpy(&state_history.game_states[0], &game_state, sizeof(GameState));
@@ -63,7 +64,7 @@ bool IsGameHistoryFull() { return state_history.top >= MAX_GAME_PLIES; }
 bool SaveIntoStateHistory(StateHistory* history, const Move* move, const GameState* game, const BookState* book) {
   if (history->top >= MAX_GAME_PLIES) return false;
   const i32 top = ++history->top;
-  std::memcpy(history->positions[top], position, sizeof position);
+  std::memcpy(history->positions[top], game_position.board, sizeof game_position.board);
   std::memcpy(&history->moves[top], move, sizeof(Move));
   std::memcpy(&history->game_states[top], game, sizeof(GameState));
   std::memcpy(&history->book_states[top], book, sizeof(BookState));
@@ -78,7 +79,7 @@ void LoadFromStateHistory(StateHistory* history, GameState* game, BookState* boo
 }
 
 void MakeForceMove(const Move* move) {
-  MakeMove(move);
+  MakeMove(game_position, move);
   game_state.ply_count++;
   game_state.no_last_move = 0;
   game_state.last_move = *move;
@@ -94,6 +95,6 @@ void MakeForceMove(const Move* move) {
 // the history, and the board must never be unmade past the history's starting entry.
 void UndoMove() {
   if (game_state.ply_count <= 0 || state_history.top <= 0) return;
-  UnMakeMove(&game_state.last_move);
+  UnMakeMove(game_position, &game_state.last_move);
   LoadFromStateHistory(&state_history, &game_state, &book_state);
 }

@@ -1,9 +1,10 @@
 // The game records below both protocols: the engine's settings and modes, the state of the
 // game in progress and of its place in the book, the per-ply history of snapshots, and the
-// playing and taking back of moves on them. Owns engine_state, game_state, book_state and
+// playing and taking back of moves on them. Owns game_position, engine_state, game_state, book_state and
 // state_history.
 #pragma once
 #include "board/move.h"
+#include "board/position.h"
 
 struct MoveTrieNode;
 
@@ -62,6 +63,9 @@ inline constexpr u64 UNLIMITED_TIME = 1000000000000ULL;
 inline constexpr i32 MAX_GAME_PLIES = KEY_HISTORY_PLIES - MAX_SEARCH_PLIES;  // 3936
 static_assert(MAX_GAME_PLIES < HISTORY_SIZE);
 
+// The game's own position: the protocols, the records and the book work on it; a search
+// starts from a copy.
+extern Position game_position;
 extern EngineState engine_state;
 extern GameState game_state;
 extern BookState book_state;

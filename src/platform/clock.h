@@ -9,3 +9,7 @@
 u64 MonotonicMilliseconds();
 // The local calendar time now; false (and *local untouched) when the system cannot tell.
 bool LocalCalendarTime(std::tm* local);
+
+// Centiseconds of the monotonic clock. Callers only subtract two readings: a wall clock set
+// back while the engine thinks would make the difference wrap round to centuries.
+inline u64 CurrentTimeU64() { return MonotonicMilliseconds() / 10; }

@@ -35,7 +35,7 @@ void DumpPiece(i32 square, u8 piece) {
 void DumpPosition() {
   std::fputs("DumpPosition(): BEGIN\n", stderr);
   for (i32 square = 0; square < 64; ++square) {
-    if (position[square] != EMPTY) DumpPiece(square, position[square]);
+    if (game_position.board[square] != EMPTY) DumpPiece(square, game_position.board[square]);
   }
   std::fputs("DumpPosition(): END\n", stderr);
   std::fflush(stderr);
@@ -63,7 +63,7 @@ void DumpBitBoard(u64 set) {
 void DumpMove(const Move* move) {
   // A fake move (from -1) has no piece on the board to describe.
   const bool on_board = move->from >= 0 && move->from < 64;
-  PrintPieceAt(move->from, on_board ? position[move->from] : EMPTY);
+  PrintPieceAt(move->from, on_board ? game_position.board[move->from] : EMPTY);
   std::fprintf(stderr, " which moves to %c%d", 'A' + FileOf(move->to), RankOf(move->to) + 1);
   if (TypeOf(move->new_piece) != TypeOf(move->piece)) {
     std::fprintf(stderr, " (and promotes to %s)", PIECE_NAMES[TypeOf(move->new_piece)]);

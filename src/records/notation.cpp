@@ -68,13 +68,13 @@ i32 PawnMoves(i32 from, i32 to, u8 piece, u8 captured, Move* list) {
 // The quiet moves of the side's pawn on from, as the generator makes them and in its order:
 // the single step (on the last rank the promotions, queen first), then the double step.
 i32 QuietPawnMovesFrom(i32 from, Move* list) {
-  if (!(pieces_by_type[side_to_move][PAWN] & BIT_RANK[from])) return 0;
-  const i32 step = side_to_move == WHITE ? 8 : -8;
+  if (!(game_position.pieces_by_type[game_position.side_to_move][PAWN] & BIT_RANK[from])) return 0;
+  const i32 step = game_position.side_to_move == WHITE ? 8 : -8;
   const i32 to = from + step;
-  if (!IsSquare(to) || position[to] != EMPTY) return 0;  // a blocked single step forbids the double step too
-  const u8 piece = position[from];
+  if (!IsSquare(to) || game_position.board[to] != EMPTY) return 0;  // a blocked single step forbids the double step too
+  const u8 piece = game_position.board[from];
   i32 count = PawnMoves(from, to, piece, EMPTY, list);
-  if (count == 1 && !(piece & MOVED_FLAG) && position[to + step] == EMPTY) {
+  if (count == 1 && !(piece & MOVED_FLAG) && game_position.board[to + step] == EMPTY) {
     list[count++] = GeneratedMove(from, to + step, piece, EMPTY, piece | MOVED_FLAG);
   }
   return count;
@@ -85,16 +85,16 @@ i32 QuietPawnMovesFrom(i32 from, Move* list) {
 // symmetric, so the pieces that reach the target are those the target's attack set holds.
 // Most moves of a game are such moves; generating all quiet moves for each would cost far more.
 i32 QuietPieceMovesTo(i32 piece, i32 to, Move* list) {
-  const u64 occupied = pieces_all_rank[WHITE] | pieces_all_rank[BLACK];
+  const u64 occupied = game_position.pieces_all_rank[WHITE] | game_position.pieces_all_rank[BLACK];
   if (occupied & BIT_RANK[to]) return 0;
   u64 reach = 0;
   if (piece == KNIGHT) reach = ATTACKS_KNIGHT[to];
-  if (piece == BISHOP || piece == QUEEN) reach |= BishopAttacks(to);
-  if (piece == ROOK || piece == QUEEN) reach |= RookAttacks(to);
+  if (piece == BISHOP || piece == QUEEN) reach |= BishopAttacks(game_position, to);
+  if (piece == ROOK || piece == QUEEN) reach |= RookAttacks(game_position, to);
   i32 count = 0;
-  for (u64 from = reach & pieces_by_type[side_to_move][piece]; from; from &= from - 1) {
+  for (u64 from = reach & game_position.pieces_by_type[game_position.side_to_move][piece]; from; from &= from - 1) {
     const i32 square = FirstBitNumber(from);
-    const u8 moving = position[square];
+    const u8 moving = game_position.board[square];
     list[count++] = GeneratedMove(square, to, moving, EMPTY, moving | MOVED_FLAG);
   }
   return count;
@@ -102,8 +102,8 @@ i32 QuietPieceMovesTo(i32 piece, i32 to, Move* list) {
 
 // While the side to move can take a king, the generator lists no other capture.
 bool CanTakeKing() {
-  for (u64 kings = pieces_by_type[side_to_move ^ 1][KING]; kings; kings &= kings - 1) {
-    if (IsSquareAttackedBy(FirstBitNumber(kings), side_to_move)) return true;
+  for (u64 kings = game_position.pieces_by_type[game_position.side_to_move ^ 1][KING]; kings; kings &= kings - 1) {
+    if (IsSquareAttackedBy(game_position, FirstBitNumber(kings), game_position.side_to_move)) return true;
   }
   return false;
 }
@@ -114,23 +114,23 @@ bool CanTakeKing() {
 // position in which a king can be taken.
 bool CapturesOn(i32 piece, i32 to, Move* list, i32* count) {
   *count = 0;
-  const i32 side = side_to_move, opp = side ^ 1;
-  if (!(pieces_all_rank[opp] & BIT_RANK[to])) return (pieces_all_rank[side] & BIT_RANK[to]) != 0;
+  const i32 side = game_position.side_to_move, opp = side ^ 1;
+  if (!(game_position.pieces_all_rank[opp] & BIT_RANK[to])) return (game_position.pieces_all_rank[side] & BIT_RANK[to]) != 0;
   if (CanTakeKing()) return false;
-  const u64* own = pieces_by_type[side];
+  const u64* own = game_position.pieces_by_type[side];
   u64 from = 0;
   if (piece == PAWN) from = ATTACKS_PAWN[opp][to] & own[PAWN];
   if (piece == KNIGHT) from = ATTACKS_KNIGHT[to] & own[KNIGHT];
-  if (piece == BISHOP || piece == QUEEN) from |= BishopAttacks(to) & own[piece];
-  if (piece == ROOK || piece == QUEEN) from |= RookAttacks(to) & own[piece];
+  if (piece == BISHOP || piece == QUEEN) from |= BishopAttacks(game_position, to) & own[piece];
+  if (piece == ROOK || piece == QUEEN) from |= RookAttacks(game_position, to) & own[piece];
   if (piece == KING) {
     const u64 kings = ATTACKS_KING[to] & own[KING];
     from = kings & (0 - kings);
   }
-  const u8 victim = position[to];
+  const u8 victim = game_position.board[to];
   for (; from; from &= from - 1) {
     const i32 square = FirstBitNumber(from);
-    const u8 moving = position[square];
+    const u8 moving = game_position.board[square];
     if (piece == PAWN) {
       *count += PawnMoves(square, to, moving, victim, list + *count);
     } else {
@@ -146,18 +146,18 @@ bool FindPieceCandidate(i32 piece, i32 to, bool capture, i32 origin_file, i32 or
   Move list[MAX_MOVES];
   i32 count = 0;
   if (capture) {
-    if (!CapturesOn(piece, to, list, &count)) GenerateCaptures(list, &count, GameLastMove());
+    if (!CapturesOn(piece, to, list, &count)) GenerateCaptures(game_position, list, &count, GameLastMove());
   } else if (piece == KNIGHT || piece == BISHOP || piece == ROOK || piece == QUEEN) {
     count = QuietPieceMovesTo(piece, to, list);
   } else {
-    GenerateNonCaptures(list, &count);
+    GenerateNonCaptures(game_position, list, &count);
   }
   for (i32 i = 0; i < count; i++) {
     const Move* c = &list[i];
     if (TypeOf(c->piece) != piece || c->to != to) continue;
     if (origin_file != NOT_GIVEN && FileOf(c->from) != origin_file) continue;
     if (origin_rank != NOT_GIVEN && RankOf(c->from) != origin_rank) continue;
-    if (!IsLegalMove(c)) continue;
+    if (!IsLegalMove(game_position, c)) continue;
     *found = *c;
     return true;
   }
@@ -201,7 +201,7 @@ bool ReadPieceMove(const char* text, MoveText* m, Move* move) {
 
 bool ReadPawnMove(const char* text, MoveText* m) {
   const i32 length = static_cast<i32>(std::strlen(text));
-  const i32 back = side_to_move == WHITE ? -1 : 1;
+  const i32 back = game_position.side_to_move == WHITE ? -1 : 1;
   m->piece = PAWN;
   if (IsDigit(text[1])) {
     const i32 file = FileByChar(text[0]), rank = RankByChar(text[1]);
@@ -209,7 +209,7 @@ bool ReadPawnMove(const char* text, MoveText* m) {
     m->to = SquareOf(file, rank);
     m->from = SquareOf(file, rank + back);
     // An empty square behind the target means a double step; off the board nothing matches.
-    if (position[m->from] == EMPTY) m->from = SquareOf(file, rank + 2 * back);
+    if (game_position.board[m->from] == EMPTY) m->from = SquareOf(file, rank + 2 * back);
     if (length >= 4 && text[2] == '=' && IsUpperLetter(text[3])) m->promotion = PieceByChar(text[3]);
     return true;
   }
@@ -226,7 +226,7 @@ bool ReadPawnMove(const char* text, MoveText* m) {
 }
 
 void ReadCastling(const char* text, MoveText* m) {
-  const i32 rank = side_to_move == WHITE ? 0 : 7;
+  const i32 rank = game_position.side_to_move == WHITE ? 0 : 7;
   const bool long_castle = std::strlen(text) >= 4 && text[3] == '-';
   m->from = SquareOf(4, rank);
   m->to = SquareOf(long_castle ? 2 : 6, rank);
@@ -248,20 +248,20 @@ bool IsMatch(const Move* c, const MoveText* m) {
 bool FindMatchingMove(const MoveText* m, Move* move) {
   if (!IsSquare(m->from) || !IsSquare(m->to)) return false;  // a double step from off the board
   const bool capture =
-      position[m->to] != EMPTY || (TypeOf(position[m->from]) == PAWN && FileOf(m->from) != FileOf(m->to));
+      game_position.board[m->to] != EMPTY || (TypeOf(game_position.board[m->from]) == PAWN && FileOf(m->from) != FileOf(m->to));
   Move list[MAX_MOVES];
   i32 count = 0;
   if (capture) {
-    if (!CapturesOn(TypeOf(position[m->from]), m->to, list, &count)) GenerateCaptures(list, &count, GameLastMove());
-  } else if (TypeOf(position[m->from]) == PAWN) {
+    if (!CapturesOn(TypeOf(game_position.board[m->from]), m->to, list, &count)) GenerateCaptures(game_position, list, &count, GameLastMove());
+  } else if (TypeOf(game_position.board[m->from]) == PAWN) {
     count = QuietPawnMovesFrom(m->from, list);
   } else {
-    GenerateNonCaptures(list, &count);
+    GenerateNonCaptures(game_position, list, &count);
   }
   for (i32 i = 0; i < count; i++) {
     if (!IsMatch(&list[i], m)) continue;
     // A move that leaves the own king capturable is never accepted, however it is written.
-    if (!IsLegalMove(&list[i])) return false;
+    if (!IsLegalMove(game_position, &list[i])) return false;
     *move = list[i];
     return true;
   }
@@ -288,15 +288,15 @@ char* WriteDisambiguation(const Move* move, char* out) {
   Move list[MAX_MOVES];
   i32 count = 0;
   if (move->captured) {
-    GenerateCaptures(list, &count, GameLastMove());
+    GenerateCaptures(game_position, list, &count, GameLastMove());
   } else {
-    GenerateNonCaptures(list, &count);
+    GenerateNonCaptures(game_position, list, &count);
   }
   bool need_file = false, need_rank = false;
   for (i32 i = 0; i < count; i++) {
     const Move* rival = &list[i];
     if (TypeOf(rival->piece) != TypeOf(move->piece) || rival->to != move->to || rival->from == move->from) continue;
-    if (!IsLegalMove(rival)) continue;
+    if (!IsLegalMove(game_position, rival)) continue;
     if (FileOf(rival->from) == FileOf(move->from)) {
       need_rank = true;
     } else {
@@ -330,13 +330,13 @@ const char* WrittenSanMove(const Move* move) {
     *out++ = CharByFile(FileOf(move->to));
     *out++ = CharByRank(RankOf(move->to));
   }
-  MakeMove(move);
-  if (IsMate(move)) {
+  MakeMove(game_position, move);
+  if (IsMate(game_position, move)) {
     *out++ = '#';
-  } else if (IsCheck()) {
+  } else if (IsCheck(game_position)) {
     *out++ = '+';
   }
-  UnMakeMove(move);
+  UnMakeMove(game_position, move);
   *out = '\0';
   return san_text;
 }

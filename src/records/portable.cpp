@@ -57,15 +57,15 @@ struct FileSource {
 // not leave the mover's king capturable. A record that does not fit the board is refused
 // before it can reach MakeMove, which trusts its fields.
 bool IsPlayableMove(const Move* m) {
-  if (zobrist_ply_number >= KEY_HISTORY_PLIES - 1) return false;  // no room left in the key history
+  if (game_position.zobrist_ply_number >= KEY_HISTORY_PLIES - 1) return false;  // no room left in the key history
   Move list[MAX_MOVES];
   i32 count = 0;
-  GenerateAllMoves(list, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
+  GenerateAllMoves(game_position, list, &count, game_state.no_last_move ? nullptr : &game_state.last_move);
   for (i32 i = 0; i < count; ++i) {
     const Move* g = &list[i];
     if (g->from == m->from && g->to == m->to && g->piece == m->piece && g->captured == m->captured &&
         g->new_piece == m->new_piece && g->en_passant == m->en_passant && g->castle == m->castle) {
-      return IsLegalMove(m);
+      return IsLegalMove(game_position, m);
     }
   }
   return false;
@@ -223,10 +223,10 @@ void WritePgnMoveList(std::FILE* file, const Move* moves, i32 n, bool numbered, 
     WriteNextPgnToken(file, width, WrittenMove(&moves[i]));
     MakeForceMove(&moves[i]);
     ++played;
-    ended = IsEndOfGame(&moves[i]) || (i + 1 < n && !IsPlayableMove(&moves[i + 1]));
+    ended = IsEndOfGame(game_position, &moves[i]) || (i + 1 < n && !IsPlayableMove(&moves[i + 1]));
   }
   if (closing != nullptr) WriteNextPgnToken(file, width, closing);
-  for (i32 i = played - 1; i >= 0; --i) UnMakeMove(&moves[i]);
+  for (i32 i = played - 1; i >= 0; --i) UnMakeMove(game_position, &moves[i]);
   std::memcpy(&game_state, &saved, sizeof game_state);
 }
 
@@ -240,7 +240,7 @@ void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n) {
     CopyText(fen, info->set_up_fen, sizeof fen);
     SetBoardFen(fen);
   } else {
-    NewRepresentation();
+    NewRepresentation(game_position);
   }
   // The game is composed whole before it is appended: written in pieces, it would run into
   // the games of other engines writing to the same folder.

@@ -12,7 +12,7 @@
 #include "records/blog.h"
 #include "records/notation.h"
 #include "records/portable.h"
-#include "search/evaluate.h"
+#include "board/material.h"
 
 namespace {
 
@@ -151,30 +151,30 @@ bool ParseFen(const char* text, Fen* fen) {
 }
 
 void PutPieces(const Fen& fen) {
-  std::memset(pieces_by_type, 0, sizeof pieces_by_type);
+  std::memset(game_position.pieces_by_type, 0, sizeof game_position.pieces_by_type);
   for (i32 c = 0; c < 2; ++c) {
-    pieces_all_rank[c] = pieces_all_file[c] = pieces_all_a1h8[c] = pieces_all_a8h1[c] = 0;
-    pieces_on_board[c] = piece_weight_eval[c] = piece_square_eval[c] = 0;
+    game_position.pieces_all_rank[c] = game_position.pieces_all_file[c] = game_position.pieces_all_a1h8[c] = game_position.pieces_all_a8h1[c] = 0;
+    game_position.pieces_on_board[c] = game_position.piece_weight_eval[c] = game_position.piece_square_eval[c] = 0;
   }
-  zobrist_key = 0;
-  zobrist_xor = 0;
-  zobrist_ply_number = 0;
+  game_position.zobrist_key = 0;
+  game_position.zobrist_xor = 0;
+  game_position.zobrist_ply_number = 0;
   for (i32 s = 0; s < 64; ++s) {
     const u8 piece = fen.board[s];
-    position[s] = piece;
+    game_position.board[s] = piece;
     if (piece == EMPTY) continue;
     const i32 type = TypeOf(piece), colour = ColorOf(piece);
-    TogglePieceOnBitBoard(colour, type, s);
-    zobrist_key ^= ZOBRIST_KEY_GLOBAL[type + 8 * colour][s];
-    if (type != PAWN) ++pieces_on_board[colour];
+    TogglePieceOnBitBoard(game_position, colour, type, s);
+    game_position.zobrist_key ^= ZOBRIST_KEY_GLOBAL[type + 8 * colour][s];
+    if (type != PAWN) ++game_position.pieces_on_board[colour];
     if (type == KING) continue;
-    piece_weight_eval[colour] += PIECE_WEIGHT[type];
-    piece_square_eval[colour] += PIECE_SQUARE_EVAL[type + 8 * colour][s];
+    game_position.piece_weight_eval[colour] += PIECE_WEIGHT[type];
+    game_position.piece_square_eval[colour] += PIECE_SQUARE_EVAL[type + 8 * colour][s];
   }
-  side_to_move = fen.side;
-  if (fen.side == BLACK) zobrist_key ^= ZOBRIST_KEY_SIDE_SWITCH;
+  game_position.side_to_move = fen.side;
+  if (fen.side == BLACK) game_position.zobrist_key ^= ZOBRIST_KEY_SIDE_SWITCH;
   for (i32 right = 0; right < 4; ++right)
-    if (fen.rights & CASTLE_RIGHT[right]) zobrist_key ^= ZOBRIST_KEY_CASTLE[right];
+    if (fen.rights & CASTLE_RIGHT[right]) game_position.zobrist_key ^= ZOBRIST_KEY_CASTLE[right];
 }
 
 // The double step that the en-passant field tells of, as the game would have played it.
@@ -202,23 +202,23 @@ void RecordSetUpPosition(const char* text, const Fen& fen) {
     const Move step = DoubleStep(fen.en_passant);
     game_state.no_last_move = 0;
     game_state.last_move = step;
-    side_to_move ^= 1;
-    if (IsEnPassantEnablingMove(&step)) {
-      zobrist_xor = ZOBRIST_KEY_ENPASSANT[fen.en_passant];
-      zobrist_key ^= zobrist_xor;
+    game_position.side_to_move ^= 1;
+    if (IsEnPassantEnablingMove(game_position, &step)) {
+      game_position.zobrist_xor = ZOBRIST_KEY_ENPASSANT[fen.en_passant];
+      game_position.zobrist_key ^= game_position.zobrist_xor;
     }
-    side_to_move ^= 1;
+    game_position.side_to_move ^= 1;
   }
   game_state.halfmove_clock = fen.halfmove_clock;
   pgn_game_info.is_set_up = 1;
   std::strcpy(pgn_game_info.set_up_fen, text);
   pgn_game_info.first_ply = (fen.side == BLACK ? 1 : 0) - 1 + 2 * fen.fullmove_number;
   book_state.in_book = 0;
-  std::memcpy(state_history.positions[0], position, 64);
+  std::memcpy(state_history.positions[0], game_position.board, 64);
   state_history.game_states[0] = game_state;
   state_history.book_states[0] = book_state;
-  zobrist_keys[0] = zobrist_key;
-  zobrist_xors[0] = zobrist_xor;
+  game_position.zobrist_keys()[0] = game_position.zobrist_key;
+  game_position.zobrist_xors()[0] = game_position.zobrist_xor;
 }
 }  // namespace
 
@@ -226,10 +226,10 @@ bool SetBoardFen(const char* text) {
   Fen fen;
   if (std::strlen(text) >= sizeof pgn_game_info.set_up_fen || !ParseFen(text, &fen)) return false;
   PositionCopy previous;
-  CopyPosition(&previous);
+  CopyPosition(game_position, &previous);
   PutPieces(fen);
-  if (HaveKingCaptures()) {  // the side that has just moved left its king en prise
-    RestorePosition(&previous);
+  if (HaveKingCaptures(game_position)) {  // the side that has just moved left its king en prise
+    RestorePosition(game_position, &previous);
     return false;
   }
   RecordSetUpPosition(text, fen);
@@ -258,7 +258,7 @@ const char* GetBoardFen() {
   for (i32 rank = 7; rank >= 0; --rank) {
     i32 run = 0;
     for (i32 file = 0; file < 8; ++file) {
-      const u8 piece = position[8 * rank + file];
+      const u8 piece = game_position.board[8 * rank + file];
       if (piece == EMPTY) {
         ++run;
         continue;
@@ -272,9 +272,9 @@ const char* GetBoardFen() {
     if (rank > 0) *out++ = '/';
   }
   *out++ = ' ';
-  *out++ = side_to_move == WHITE ? 'w' : 'b';
+  *out++ = game_position.side_to_move == WHITE ? 'w' : 'b';
   *out++ = ' ';
-  const auto unmoved = [](i32 square, u8 type) { return (position[square] & (TYPE_MASK | MOVED_FLAG)) == type; };
+  const auto unmoved = [](i32 square, u8 type) { return (game_position.board[square] & (TYPE_MASK | MOVED_FLAG)) == type; };
   char* castling = out;
   if (unmoved(4, KING) && unmoved(7, ROOK)) *out++ = 'K';
   if (unmoved(4, KING) && unmoved(0, ROOK)) *out++ = 'Q';

@@ -2,60 +2,8 @@
 
 #include "board/bitboard.h"
 #include "board/bits.h"
+#include "board/material.h"
 #include "board/position.h"
-
-// Rows run from rank 1 (squares a1..h1) up to rank 8, so that an entry's index is its square.
-// Only the White tables are data; InitializeEvaluate mirrors them into the Black halves.
-i32 PIECE_SQUARE_EVAL[16][64] = {
-    {},  // no piece
-    {
-        // pawn
-        0,  0,  0,  0,  0,  0,  0,  0,   // 1
-        4,  4,  4,  0,  0,  4,  4,  4,   // 2
-        6,  8,  2,  10, 10, 2,  8,  6,   // 3
-        6,  8,  12, 16, 16, 12, 8,  6,   // 4
-        8,  12, 16, 24, 24, 16, 12, 8,   // 5
-        12, 16, 24, 32, 32, 24, 16, 12,  // 6
-        12, 16, 24, 32, 32, 24, 16, 12,  // 7
-        0,  0,  0,  0,  0,  0,  0,  0,   // 8
-    },
-    {
-        // knight
-        0,  4,  8,  10, 10, 8,  4,  0,   // 1
-        4,  8,  16, 20, 20, 16, 8,  4,   // 2
-        8,  16, 24, 28, 28, 24, 16, 8,   // 3
-        10, 20, 28, 32, 32, 28, 20, 10,  // 4
-        10, 20, 28, 32, 32, 28, 20, 10,  // 5
-        8,  16, 24, 28, 28, 24, 16, 8,   // 6
-        4,  8,  16, 20, 20, 16, 8,  4,   // 7
-        0,  4,  8,  10, 10, 8,  4,  0,   // 8
-    },
-    {},  // king: its squares are paid by the phase tables
-    {},  // unused type
-    {
-        // bishop
-        14, 14, 14, 14, 14, 14, 14, 14,  // 1
-        14, 24, 19, 19, 19, 19, 24, 14,  // 2
-        14, 19, 24, 24, 24, 24, 19, 14,  // 3
-        14, 19, 24, 24, 24, 24, 19, 14,  // 4
-        14, 19, 24, 24, 24, 24, 19, 14,  // 5
-        14, 19, 24, 24, 24, 24, 19, 14,  // 6
-        14, 24, 19, 19, 19, 19, 24, 14,  // 7
-        14, 14, 14, 14, 14, 14, 14, 14,  // 8
-    },
-    {
-        // rook
-        -3, 0, 0, 0, 0, 0, 0, -3,  // 1
-        0,  0, 0, 0, 0, 0, 0, 0,   // 2
-        0,  0, 0, 0, 0, 0, 0, 0,   // 3
-        0,  0, 0, 0, 0, 0, 0, 0,   // 4
-        0,  0, 0, 0, 0, 0, 0, 0,   // 5
-        3,  3, 3, 3, 3, 3, 3, 3,   // 6
-        6,  6, 6, 6, 6, 6, 6, 6,   // 7
-        3,  3, 3, 3, 3, 3, 3, 3,   // 8
-    },
-    {},  // queen: material only
-};
 
 i32 KING_PIECE_SQUARE_EVAL[6][64] = {
     {
@@ -118,10 +66,10 @@ i32 PhaseOf(i32 pieces) {
 
 // Own pawns on the king's first and second ring shelter it; any enemy officer (its king
 // included) within two squares threatens it.
-i32 KingShelter(i32 colour, i32 king) {
-  const u64 pawns = pieces_by_type[colour][PAWN];
+i32 KingShelter(const Position& pos, i32 colour, i32 king) {
+  const u64 pawns = pos.pieces_by_type[colour][PAWN];
   const i32 enemy = 1 - colour;
-  const u64 officers = pieces_all_rank[enemy] & ~pieces_by_type[enemy][PAWN];
+  const u64 officers = pos.pieces_all_rank[enemy] & ~pos.pieces_by_type[enemy][PAWN];
   return SHELTER_NEAR * PopCount(SQUARES_BORDER[1][king] & pawns) +
          SHELTER_FAR * PopCount(SQUARES_BORDER[2][king] & pawns) -
          KING_DANGER * PopCount(SQUARES_AROUND[2][king] & officers);
@@ -129,12 +77,12 @@ i32 KingShelter(i32 colour, i32 king) {
 
 // A position set up without a king of one side gets no king terms for that side, rather
 // than a table read at square 64.
-i32 KingTerms(i32 colour, i32 phase) {
-  const u64 king = pieces_by_type[colour][KING];
+i32 KingTerms(const Position& pos, i32 colour, i32 phase) {
+  const u64 king = pos.pieces_by_type[colour][KING];
   if (king == 0) return 0;
   const i32 square = FirstBitNumber(king);
   i32 score = KING_PIECE_SQUARE_EVAL[3 * colour + phase][square];
-  if (phase == 0) score += KingShelter(colour, square);
+  if (phase == 0) score += KingShelter(pos, colour, square);
   return score;
 }
 
@@ -171,12 +119,6 @@ constexpr u64 StepBack(u64 b) {
   return colour == WHITE ? b >> 8 : b << 8;
 }
 
-// The pawn terms of one side, without and with a rook of the enemy on the board.
-struct PawnTerms {
-  i32 plain;
-  i32 with_enemy_rook;
-};
-
 // The pawn terms of every pawn at once: each per-pawn question of the rules (a pawn in front,
 // a neighbour behind or ahead, a second pawn on the file) is a set of squares computed from all
 // pawns together, so the count of pawns in each set gives the sum a loop over the pawns would.
@@ -202,64 +144,36 @@ PawnTerms PawnStructure(u64 own, u64 theirs) {
   return {score, score - rook_terms};
 }
 
-// The search meets the same pawns over and over while the pieces move, so the terms of the
-// last pawn structures seen are kept, found by both pawn sets. A zeroed entry is right as it
-// stands: no pawns, no terms.
-struct PawnCacheEntry {
-  u64 white;
-  u64 black;
-  PawnTerms terms[2];
-};
-constexpr i32 PAWN_CACHE_BITS = 12;
-PawnCacheEntry pawn_cache[1 << PAWN_CACHE_BITS];
-
-const PawnCacheEntry& PawnStructures() {
-  const u64 white = pieces_by_type[WHITE][PAWN], black = pieces_by_type[BLACK][PAWN];
+const PawnCacheEntry& PawnStructures(const Position& pos, PawnCache& cache) {
+  const u64 white = pos.pieces_by_type[WHITE][PAWN], black = pos.pieces_by_type[BLACK][PAWN];
   const u64 mixed = white * 0x9E3779B97F4A7C15ULL ^ black * 0xC2B2AE3D27D4EB4FULL;
-  PawnCacheEntry& entry = pawn_cache[mixed >> (64 - PAWN_CACHE_BITS)];
+  PawnCacheEntry& entry = cache.entries[mixed >> (64 - PAWN_CACHE_BITS)];
   if (entry.white != white || entry.black != black)
     entry = {white, black, {PawnStructure<WHITE>(white, black), PawnStructure<BLACK>(black, white)}};
   return entry;
 }
 
-i32 PawnTermsOf(const PawnTerms& terms, i32 enemy) {
-  return pieces_by_type[enemy][ROOK] != 0 ? terms.with_enemy_rook : terms.plain;
+i32 PawnTermsOf(const Position& pos, const PawnTerms& terms, i32 enemy) {
+  return pos.pieces_by_type[enemy][ROOK] != 0 ? terms.with_enemy_rook : terms.plain;
 }
 
-i32 BishopPair(i32 colour) { return PopCount(pieces_by_type[colour][BISHOP]) == 2 ? BISHOP_PAIR : 0; }
+i32 BishopPair(const Position& pos, i32 colour) { return PopCount(pos.pieces_by_type[colour][BISHOP]) == 2 ? BISHOP_PAIR : 0; }
 
 }  // namespace
 
-i32 Evaluate() {
-  i32 score = piece_weight_eval[WHITE] - piece_weight_eval[BLACK];
-  score += piece_square_eval[WHITE] - piece_square_eval[BLACK];
-  const i32 phase = PhaseOf(pieces_on_board[WHITE] + pieces_on_board[BLACK]);
-  score += KingTerms(WHITE, phase) - KingTerms(BLACK, phase);
-  score += BishopPair(WHITE) - BishopPair(BLACK);
-  const PawnCacheEntry& pawns = PawnStructures();
-  score += PawnTermsOf(pawns.terms[WHITE], BLACK) - PawnTermsOf(pawns.terms[BLACK], WHITE);
-  return side_to_move == WHITE ? score : -score;
-}
-
-void ReverseBoard(const i32* source, i32* destination) {
-  for (i32 square = 0; square < 64; square++) destination[square ^ 56] = source[square];
+i32 Evaluate(const Position& pos, PawnCache& cache) {
+  i32 score = pos.piece_weight_eval[WHITE] - pos.piece_weight_eval[BLACK];
+  score += pos.piece_square_eval[WHITE] - pos.piece_square_eval[BLACK];
+  const i32 phase = PhaseOf(pos.pieces_on_board[WHITE] + pos.pieces_on_board[BLACK]);
+  score += KingTerms(pos, WHITE, phase) - KingTerms(pos, BLACK, phase);
+  score += BishopPair(pos, WHITE) - BishopPair(pos, BLACK);
+  const PawnCacheEntry& pawns = PawnStructures(pos, cache);
+  score += PawnTermsOf(pos, pawns.terms[WHITE], BLACK) - PawnTermsOf(pos, pawns.terms[BLACK], WHITE);
+  return pos.side_to_move == WHITE ? score : -score;
 }
 
 void InitializeEvaluate() {
   for (i32 type = 0; type < 8; type++) ReverseBoard(PIECE_SQUARE_EVAL[type], PIECE_SQUARE_EVAL[type + 8]);
   for (i32 phase = 0; phase < 3; phase++)
     ReverseBoard(KING_PIECE_SQUARE_EVAL[phase], KING_PIECE_SQUARE_EVAL[3 + phase]);
-}
-
-void NewEvaluation() {
-  piece_weight_eval[WHITE] = piece_weight_eval[BLACK] = 0;
-  piece_square_eval[WHITE] = piece_square_eval[BLACK] = 0;
-  for (i32 square = 0; square < 64; square++) {
-    const u8 piece = position[square];
-    const i32 type = TypeOf(piece);
-    if (type == EMPTY || type == KING) continue;
-    const i32 colour = ColorOf(piece);
-    piece_weight_eval[colour] += PIECE_WEIGHT[type];
-    piece_square_eval[colour] += PIECE_SQUARE_EVAL[type + 8 * colour][square];
-  }
 }

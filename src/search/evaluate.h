@@ -1,16 +1,31 @@
 // Static evaluation in hundredths of a pawn from the side to move's view, its piece-square
-// and king tables (black halves mirrored at start-up), and the rebuild of the running
-// material and piece-square sums that the move code keeps. Owns a cache of the pawn terms of
-// recent pawn structures, which never changes a score.
+// and king tables (black halves mirrored at start-up, the board's piece-square tables too).
+// The cache of the pawn terms of recent pawn structures, which never changes a score, belongs
+// to the caller.
 #pragma once
+#include "board/position.h"
 #include "board/types.h"
 
-inline constexpr i32 PIECE_WEIGHT[8] = {0, 100, 300, 1000000, 0, 300, 500, 900};
-
-extern i32 PIECE_SQUARE_EVAL[16][64];
 extern i32 KING_PIECE_SQUARE_EVAL[6][64];
 
-i32 Evaluate();
+// The pawn terms of one side, without and with a rook of the enemy on the board.
+struct PawnTerms {
+  i32 plain;
+  i32 with_enemy_rook;
+};
+
+// The search meets the same pawns over and over while the pieces move, so the terms of the
+// last pawn structures seen are kept, found by both pawn sets. A zeroed entry is right as it
+// stands: no pawns, no terms. Each search thread has its own.
+struct PawnCacheEntry {
+  u64 white;
+  u64 black;
+  PawnTerms terms[2];
+};
+inline constexpr i32 PAWN_CACHE_BITS = 12;
+struct PawnCache {
+  PawnCacheEntry entries[1 << PAWN_CACHE_BITS];
+};
+
+i32 Evaluate(const Position& pos, PawnCache& cache);
 void InitializeEvaluate();
-void ReverseBoard(const i32* source, i32* destination);
-void NewEvaluation();

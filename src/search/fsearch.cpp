@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "board/generate.h"
+#include "board/material.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/utility.h"
+#include "platform/clock.h"
 #include "game/finish.h"
 #include "game/game.h"
 #include "io/channel.h"
@@ -16,7 +18,10 @@
 #include "search/hash.h"
 #include "search/quiesce.h"
 
-SearchInfo search_info;
+static SearchThread main_thread;
+SearchInfo& search_info = main_thread.info;
+
+SearchThread& MainSearchThread() { return main_thread; }
 AnalyzeInfo analyze_info;
 SearchLimits search_limits;
 
@@ -76,32 +81,32 @@ static bool PollInput() {
 
 bool IsNodeLimitReached() { return search_limits.nodes != 0 && search_info.nodes >= search_limits.nodes; }
 
-static bool Poll() {
-  search_info.nodes += static_cast<u64>(search_info.pending_nodes);
-  search_info.pending_nodes = 0;
+static bool Poll(SearchThread& t) {
+  t.info.nodes += static_cast<u64>(t.info.pending_nodes);
+  t.info.pending_nodes = 0;
   if (IsNodeLimitReached()) return true;
   if (!engine_state.pondering && !engine_state.analyze_mode && IsSearchTimeUp()) return true;
   return PollInput();
 }
 
-bool CountNodeAndPoll() {
-  if (++search_info.pending_nodes < search_info.poll_interval) [[likely]]
+bool CountNodeAndPoll(SearchThread& t) {
+  if (++t.info.pending_nodes < t.info.poll_interval) [[likely]]
     return false;
-  return Poll();
+  return Poll(t);
 }
 
 // Third occurrence of the current position (same side to move) within the last 30 plies.
-static bool IsSearchRepetition() {
-  const i32 p = zobrist_ply_number;
+static bool IsSearchRepetition(Position& pos) {
+  const i32 p = pos.zobrist_ply_number;
   const i32 lowest = p - 30 > 0 ? p - 30 : 0;
   i32 seen = 0;
   for (i32 i = p - 4; i >= lowest; i -= 2) {
-    if (zobrist_keys[i] == zobrist_key && ++seen >= 2) return true;
+    if (pos.zobrist_keys()[i] == pos.zobrist_key && ++seen >= 2) return true;
   }
   return false;
 }
 
-static i32 Material() { return piece_weight_eval[side_to_move] - piece_weight_eval[side_to_move ^ 1]; }
+static i32 Material(Position& pos) { return pos.piece_weight_eval[pos.side_to_move] - pos.piece_weight_eval[pos.side_to_move ^ 1]; }
 
 static i32 NullMoveDepth(i32 depth) {
   if (depth <= 15) return depth - 8;
@@ -109,16 +114,17 @@ static i32 NullMoveDepth(i32 depth) {
   return depth - 16;
 }
 
-static u32 KeyLow() { return static_cast<u32>(zobrist_key); }
-static u32 KeyHigh() { return static_cast<u32>(zobrist_key >> 32); }
+static u32 KeyLow(Position& pos) { return static_cast<u32>(pos.zobrist_key); }
+static u32 KeyHigh(Position& pos) { return static_cast<u32>(pos.zobrist_key >> 32); }
 
 // Passing the turn still fails high: the side to move is far enough ahead to skip this node.
-static bool IsNullMoveCutoff(i32 beta, i32 depth, i32 ply, i32* result) {
-  MakeNullMove();
+static bool IsNullMoveCutoff(SearchThread& t, i32 beta, i32 depth, i32 ply, i32* result) {
+  Position& pos = t.pos;
+  MakeNullMove(pos);
   i32 v = -KING_CAPTURE;  // the side that passed was in check
-  if (!HaveKingCaptures()) v = -FullSearch(-beta, -beta + 1, NullMoveDepth(depth), ply + 4, nullptr, nullptr, 0);
-  UnMakeNullMove();
-  if (search_info.stop) {
+  if (!HaveKingCaptures(pos)) v = -FullSearch(t, -beta, -beta + 1, NullMoveDepth(depth), ply + 4, nullptr, nullptr, 0);
+  UnMakeNullMove(pos);
+  if (t.info.stop) {
     *result = NO_SCORE;
     return true;
   }
@@ -160,8 +166,8 @@ struct NodeState {
 
 }  // namespace
 
-static i32 ChildDepth(const NodeState& node, const Move* m) {
-  if (IsCheck()) return node.depth;
+static i32 ChildDepth(Position& pos, const NodeState& node, const Move* m) {
+  if (IsCheck(pos)) return node.depth;
   if (node.even_exchange && m->to == node.last_move->to) return node.depth;
   if (IsPawnToSeventhMove(m)) return node.depth;
   return node.depth - 4;
@@ -178,23 +184,24 @@ static i32 GenerationIndex(const NodeState& node, i32 offset, i32 i) {
 }
 
 // Searches one list of moves. true when the node is done (cutoff or stop) with *result set.
-static bool SearchMoves(NodeState& node, Move* list, i32 count, i32 offset, i32* result) {
+static bool SearchMoves(SearchThread& t, NodeState& node, Move* list, i32 count, i32 offset, i32* result) {
+  Position& pos = t.pos;
   Line* child_line = node.child;
   for (i32 i = 0; i < count; i++) {
     const Move* m = &list[i];
-    PrefetchHashTable(KeyAfterMove(m));
-    MakeMove(m);
-    const i32 new_depth = ChildDepth(node, m);
+    PrefetchHashTable(KeyAfterMove(pos, m));
+    MakeMove(pos, m);
+    const i32 new_depth = ChildDepth(pos, node, m);
     const u8 extended = new_depth == node.depth;
     i32 v;
     if (!node.raised) {
-      v = -FullSearch(-node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
+      v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
     } else {
-      v = -FullSearch(-node.alpha - 1, -node.alpha, new_depth, node.ply + 4, m, nullptr, extended);
-      if (v > node.alpha) v = -FullSearch(-node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
+      v = -FullSearch(t, -node.alpha - 1, -node.alpha, new_depth, node.ply + 4, m, nullptr, extended);
+      if (v > node.alpha) v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
     }
-    UnMakeMove(m);
-    if (search_info.stop) {
+    UnMakeMove(pos, m);
+    if (t.info.stop) {
       *result = NO_SCORE;
       return true;
     }
@@ -212,7 +219,7 @@ static bool SearchMoves(NodeState& node, Move* list, i32 count, i32 offset, i32*
       node.best_index = GenerationIndex(node, offset, i);
     }
     if (node.alpha >= node.beta) {
-      StoreHashTable(KeyLow(), KeyHigh(), node.alpha, node.depth, HASH_LOWER, node.best_index);
+      StoreHashTable(KeyLow(pos), KeyHigh(pos), node.alpha, node.depth, HASH_LOWER, node.best_index);
       *result = node.alpha;
       return true;
     }
@@ -220,62 +227,63 @@ static bool SearchMoves(NodeState& node, Move* list, i32 count, i32 offset, i32*
   return false;
 }
 
-i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended) {
+i32 FullSearch(SearchThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended) {
+  Position& pos = t.pos;
   if (pv) pv->count = 0;
-  if (CountNodeAndPoll()) {
-    search_info.stop = 1;
+  if (CountNodeAndPoll(t)) {
+    t.info.stop = 1;
     return NO_SCORE;
   }
-  NoteDepthReached(ply);
-  if (!search_info.null_move_made && IsSearchRepetition()) return 0;
+  NoteDepthReached(t.info, ply);
+  if (!pos.null_move_made && IsSearchRepetition(pos)) return 0;
   // A king left en prise is a lost position whatever material remains: K x Q next to its
   // own king leaves two bare kings, and scoring that as a draw would hide every such mate.
-  if (IsInsufficientMaterial() && !HaveKingCaptures()) return 0;
+  if (IsInsufficientMaterial(pos) && !HaveKingCaptures(pos)) return 0;
 
   i32 h = -1;
-  const i32 probed = ProbeHashTable(KeyLow(), KeyHigh(), alpha, beta, depth, &h);
+  const i32 probed = ProbeHashTable(KeyLow(pos), KeyHigh(pos), alpha, beta, depth, &h);
   if (probed != NO_SCORE) return probed;
-  if (depth <= 3 || ply >= search_info.max_ply) return QuiescenceSearch(alpha, beta, ply, last_move);
+  if (depth <= 3 || ply >= t.info.max_ply) return QuiescenceSearch(t, alpha, beta, ply, last_move);
 
-  if (!search_info.null_move_made && !extended) {
+  if (!pos.null_move_made && !extended) {
     const bool window_is_plain = !IsMateEval(alpha) && !IsMateEval(beta);
     i32 e = NO_SCORE;  // evaluated once, and only when a test needs it
-    if (!search_info.in_iid && depth > 11 && ply > 11 && window_is_plain && Material() >= beta - 200 &&
-        pieces_on_board[0] + pieces_on_board[1] > 4 && !HaveKingCaptures() && (e = Evaluate()) >= beta) {
+    if (!t.info.in_iid && depth > 11 && ply > 11 && window_is_plain && Material(pos) >= beta - 200 &&
+        pos.pieces_on_board[0] + pos.pieces_on_board[1] > 4 && !HaveKingCaptures(pos) && (e = Evaluate(pos, t.pawn_cache)) >= beta) {
       i32 result;
-      if (IsNullMoveCutoff(beta, depth, ply, &result)) return result;
+      if (IsNullMoveCutoff(t, beta, depth, ply, &result)) return result;
     }
-    if (depth <= 16 && ply > 11 && window_is_plain && Material() >= beta &&
-        !(last_move && IsCaptureMove(last_move)) && !HaveKingCaptures() && !IsCheck()) {
+    if (depth <= 16 && ply > 11 && window_is_plain && Material(pos) >= beta &&
+        !(last_move && IsCaptureMove(last_move)) && !HaveKingCaptures(pos) && !IsCheck(pos)) {
       i32 m1, m2;
       StaticMargins(depth, &m1, &m2);
-      if (e == NO_SCORE) e = Evaluate();
+      if (e == NO_SCORE) e = Evaluate(pos, t.pawn_cache);
       if (e - m1 >= beta) return e;
       if (e - m2 >= beta) {
         depth -= 4;
-        if (depth <= 3) return QuiescenceSearch(alpha, beta, ply, last_move);
+        if (depth <= 3) return QuiescenceSearch(t, alpha, beta, ply, last_move);
       }
     }
   }
 
   Move list[MAX_MOVES];
   i32 captures = 0;
-  GenerateCaptures(list, &captures, last_move);
+  GenerateCaptures(pos, list, &captures, last_move);
   if (captures > 0 && TypeOf(list[0].captured) == KING) return KING_CAPTURE - ply;
 
-  if (depth > 19 && h < 0 && !search_info.null_move_made && !search_info.in_iid) {
-    search_info.in_iid = 1;
-    const i32 v = FullSearch(alpha, beta, depth > 31 ? depth - 12 : depth - 8, ply, last_move, nullptr, extended);
-    if (v > alpha && !search_info.stop) ProbeHashTable(KeyLow(), KeyHigh(), alpha, beta, depth, &h);
-    search_info.in_iid = 0;
-    if (search_info.stop) return NO_SCORE;
+  if (depth > 19 && h < 0 && !pos.null_move_made && !t.info.in_iid) {
+    t.info.in_iid = 1;
+    const i32 v = FullSearch(t, alpha, beta, depth > 31 ? depth - 12 : depth - 8, ply, last_move, nullptr, extended);
+    if (v > alpha && !t.info.stop) ProbeHashTable(KeyLow(pos), KeyHigh(pos), alpha, beta, depth, &h);
+    t.info.in_iid = 0;
+    if (t.info.stop) return NO_SCORE;
   }
 
   i32 count = captures;
   const bool single_phase = h >= captures;
   if (single_phase) {
     i32 quiet = 0;
-    GenerateNonCaptures(list + captures, &quiet);
+    GenerateNonCaptures(pos, list + captures, &quiet);
     count += quiet;
   }
 
@@ -290,19 +298,19 @@ i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, L
   node.even_exchange = last_move && PIECE_WEIGHT[TypeOf(last_move->piece)] == PIECE_WEIGHT[TypeOf(last_move->captured)];
 
   i32 result;
-  if (SearchMoves(node, list, count, 0, &result)) return result;
+  if (SearchMoves(t, node, list, count, 0, &result)) return result;
   i32 last_count = count;
   if (!single_phase) {
-    GenerateNonCaptures(list, &last_count);
-    if (SearchMoves(node, list, last_count, captures, &result)) return result;
+    GenerateNonCaptures(pos, list, &last_count);
+    if (SearchMoves(t, node, list, last_count, captures, &result)) return result;
   }
 
   const i32 mated = -(KING_CAPTURE - (ply + 4));
   if (node.best == mated || last_count == 0) {
-    if (IsStalemate(last_move)) return 0;
+    if (IsStalemate(pos, last_move)) return 0;
     // No move at all and in check: as mated as a side whose every move loses the king.
     if (node.best == -KING_CAPTURE) node.best = mated;
   }
-  StoreHashTable(KeyLow(), KeyHigh(), node.best, node.depth, node.raised ? HASH_EXACT : HASH_UPPER, node.best_index);
+  StoreHashTable(KeyLow(pos), KeyHigh(pos), node.best, node.depth, node.raised ? HASH_EXACT : HASH_UPPER, node.best_index);
   return node.best;
 }

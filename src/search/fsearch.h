@@ -1,8 +1,11 @@
 // The full alpha-beta search below the root, and the node count with its poll of the clock
-// and the command input. Owns search_info, analyze_info, the pondering state the held lines
-// were judged under, and the front end that judges waiting lines and hears of new best lines.
+// and the command input. Owns the main search thread (its position, search_info and pawn
+// cache), analyze_info, the pondering state the held lines were judged under, and the front
+// end that judges waiting lines and hears of new best lines.
 #pragma once
 #include "board/move.h"
+#include "board/position.h"
+#include "search/evaluate.h"
 
 inline constexpr i32 POLL_INTERVAL = 10000;
 // A budget below this many centiseconds is watched every SHORT_POLL_INTERVAL nodes: at a
@@ -18,7 +21,6 @@ struct SearchInfo {
   u64 time_limit;
   i32 poll_interval = POLL_INTERVAL;  // full-search nodes between two polls
   u8 stop;
-  u8 null_move_made;
   u8 in_iid;
   i32 max_ply;
   i32 deepest_ply;  // the deepest node of the iteration, quiescence included (quarter plies)
@@ -76,7 +78,17 @@ extern SearchLimits search_limits;
 bool IsNodeLimitReached();
 const SearchFrontEnd* ActiveSearchFrontEnd();
 
-extern SearchInfo search_info;
+// Everything one search thread writes: the position it searches (a copy of the game's), its
+// counters and limits, and its pawn cache.
+struct SearchThread {
+  Position pos;
+  SearchInfo info;
+  PawnCache pawn_cache;
+};
+
+// The thread that polls, reports and chooses the move; search_info is its information.
+SearchThread& MainSearchThread();
+extern SearchInfo& search_info;
 extern AnalyzeInfo analyze_info;
 
 // Centiseconds since the search began; 0 if the clock has stepped back behind start_time.
@@ -86,10 +98,10 @@ void StartSearchClock();
 // The budget (time_limit) is spent, to the millisecond.
 bool IsSearchTimeUp();
 // Every node of both searches tells its ply: the deepest one is the iteration's selective depth.
-inline void NoteDepthReached(i32 ply) {
-  if (ply > search_info.deepest_ply) [[unlikely]]
-    search_info.deepest_ply = ply;
+inline void NoteDepthReached(SearchInfo& info, i32 ply) {
+  if (ply > info.deepest_ply) [[unlikely]]
+    info.deepest_ply = ply;
 }
 // Counts one full-search node; true when the search must stop now.
-bool CountNodeAndPoll();
-i32 FullSearch(i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended);
+bool CountNodeAndPoll(SearchThread& t);
+i32 FullSearch(SearchThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "board/bits.h"
-#include "game/game.h"
 #include "platform/memory.h"
 #include "records/dump.h"
 #include "records/enforce.h"
@@ -14,6 +13,10 @@ u32 HASH_TABLE_MASK;
 HashEntry* hash_table_1;
 HashEntry* hash_table_2;
 HashEntry* hash_table_q;
+
+// The game ply the depth-preferred stores are stamped with, fixed when a search starts: the
+// interface may play through a line on the game's records while the search runs.
+static i32 hash_age = 0;
 
 static_assert(sizeof(HashEntry) == 24, "the size rule counts 24 bytes a slot");
 
@@ -76,7 +79,7 @@ void WriteSlot(HashEntry* slot, u64 key, i32 eval, i32 depth, i32 type, i32 move
 // search a few game plies away (so it still matters to the game going on).
 bool KeepsDeeperEntry(const HashEntry* slot, u64 key, i32 depth) {
   if (slot->depth <= depth) return false;
-  const i32 age_difference = slot->age - game_state.ply_count;
+  const i32 age_difference = slot->age - hash_age;
   return slot->key == key || (age_difference >= -AGE_WINDOW && age_difference <= AGE_WINDOW);
 }
 
@@ -148,6 +151,8 @@ void InitializeHashTable(i32 megabytes) {
 
 void FinalizeHashTable() { FreeTables(); }
 
+void SetHashTableAge(i32 game_ply) { hash_age = game_ply; }
+
 void NewHashTable() {
   HashEntry* tables[3] = {hash_table_1, hash_table_2, hash_table_q};
   for (HashEntry* table : tables) {
@@ -173,7 +178,7 @@ void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i3
   HashEntry* deep = SlotOf(hash_table_2, key_low);
   if (KeepsDeeperEntry(deep, key, depth)) return;
   WriteSlot(deep, key, eval, depth, type, move);
-  deep->age = static_cast<i16>(game_state.ply_count);
+  deep->age = static_cast<i16>(hash_age);
 }
 
 i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) {

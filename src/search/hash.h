@@ -28,6 +28,8 @@ void InitializeHashTable(i32 megabytes);
 bool ResizeHashTable(i32 megabytes);
 void FinalizeHashTable();
 void NewHashTable();
+// The game ply that the stores of the depth-preferred table count their age from.
+void SetHashTableAge(i32 game_ply);
 i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move);
 void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move);
 i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move);

@@ -13,8 +13,8 @@ namespace {
 
 constexpr i32 PLY = 4;
 
-void StoreQuiescence(i32 eval, i32 type, i32 move) {
-  StoreQuiescenceHashTable(static_cast<u32>(zobrist_key), static_cast<u32>(zobrist_key >> 32), eval, type, move);
+void StoreQuiescence(Position& pos, i32 eval, i32 type, i32 move) {
+  StoreQuiescenceHashTable(static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32), eval, type, move);
 }
 
 // The table remembers moves by their place in generation order; after the table's move was
@@ -28,16 +28,17 @@ i32 GenerationIndex(i32 index, i32 hash_index) {
 
 }  // namespace
 
-i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move) {
-  search_info.pending_nodes++;
-  NoteDepthReached(ply);
+i32 QuiescenceSearch(SearchThread& t, i32 alpha, i32 beta, i32 ply, const Move* last_move) {
+  Position& pos = t.pos;
+  t.info.pending_nodes++;
+  NoteDepthReached(t.info, ply);
 
   i32 hash_index = -1;
-  const i32 known = ProbeQuiescenceHashTable(static_cast<u32>(zobrist_key), static_cast<u32>(zobrist_key >> 32),
+  const i32 known = ProbeQuiescenceHashTable(static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32),
                                              alpha, beta, &hash_index);
   if (known != NO_SCORE) return known;
 
-  i32 best = Evaluate();
+  i32 best = Evaluate(pos, t.pawn_cache);
   i32 best_index = -1;
   bool raised = false;
   if (best > alpha) {
@@ -45,13 +46,13 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move) {
     raised = true;
   }
   if (alpha >= beta) {
-    StoreQuiescence(alpha, HASH_LOWER, -1);
+    StoreQuiescence(pos, alpha, HASH_LOWER, -1);
     return alpha;
   }
 
   Move moves[MAX_MOVES];
   i32 count = 0;
-  GenerateCaptures(moves, &count, last_move);
+  GenerateCaptures(pos, moves, &count, last_move);
   // Captures of the king come out first: the move that led here left its own king en prise.
   if (count > 0 && TypeOf(moves[0].captured) == KING) return KING_CAPTURE - ply;
 
@@ -62,10 +63,10 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move) {
   }
 
   for (i32 i = 0; i < count; i++) {
-    PrefetchQuiescenceHashTable(KeyAfterMove(&moves[i]));
-    MakeMove(&moves[i]);
-    const i32 value = -QuiescenceSearch(-beta, -alpha, ply + PLY, &moves[i]);
-    UnMakeMove(&moves[i]);
+    PrefetchQuiescenceHashTable(KeyAfterMove(pos, &moves[i]));
+    MakeMove(pos, &moves[i]);
+    const i32 value = -QuiescenceSearch(t, -beta, -alpha, ply + PLY, &moves[i]);
+    UnMakeMove(pos, &moves[i]);
     if (value > best) {
       best = value;
       best_index = i;
@@ -75,10 +76,10 @@ i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move) {
       raised = true;
     }
     if (alpha >= beta) {
-      StoreQuiescence(alpha, HASH_LOWER, GenerationIndex(best_index, hash_index));
+      StoreQuiescence(pos, alpha, HASH_LOWER, GenerationIndex(best_index, hash_index));
       return alpha;
     }
   }
-  StoreQuiescence(best, raised ? HASH_EXACT : HASH_UPPER, GenerationIndex(best_index, hash_index));
+  StoreQuiescence(pos, best, raised ? HASH_EXACT : HASH_UPPER, GenerationIndex(best_index, hash_index));
   return best;
 }

@@ -2,5 +2,6 @@
 // own table. Never polls the input; only counts its nodes.
 #pragma once
 #include "board/move.h"
+#include "search/fsearch.h"
 
-i32 QuiescenceSearch(i32 alpha, i32 beta, i32 ply, const Move* last_move);
+i32 QuiescenceSearch(SearchThread& t, i32 alpha, i32 beta, i32 ply, const Move* last_move);

@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/utility.h"
+#include "platform/clock.h"
 #include "game/finish.h"
 #include "game/game.h"
 #include "records/notation.h"
@@ -109,38 +110,39 @@ static void ReportRootMove(i32 plies, const Move* move, i32 number) {
   if (front_end != nullptr && front_end->report_root_move != nullptr) front_end->report_root_move(plies, move, number);
 }
 
-static i32 SearchRootMove(Root& root, i32 i, i32 d, i32 best) {
+static i32 SearchRootMove(SearchThread& t, Root& root, i32 i, i32 d, i32 best) {
   const Move* m = &root.moves[i].move;
   const i32 s = root.moves[i].score;
   Line* child = &root.child_line;
   i32 v;
   if (i == 0 && s != UNSCORED) {
-    v = -FullSearch(-(s + ASPIRATION), -(s - ASPIRATION), d - 4, 4, m, child, 0);
-    if ((v <= s - ASPIRATION || v >= s + ASPIRATION) && !search_info.stop)
-      v = -FullSearch(-KING_CAPTURE, KING_CAPTURE, d - 4, 4, m, child, 0);
+    v = -FullSearch(t, -(s + ASPIRATION), -(s - ASPIRATION), d - 4, 4, m, child, 0);
+    if ((v <= s - ASPIRATION || v >= s + ASPIRATION) && !t.info.stop)
+      v = -FullSearch(t, -KING_CAPTURE, KING_CAPTURE, d - 4, 4, m, child, 0);
   } else {
-    v = -FullSearch(-best - 1, -best, d - 4, 4, m, nullptr, 0);
-    if (v > best && !search_info.stop) v = -FullSearch(-KING_CAPTURE, -best, d - 4, 4, m, child, 0);
+    v = -FullSearch(t, -best - 1, -best, d - 4, 4, m, nullptr, 0);
+    if (v > best && !t.info.stop) v = -FullSearch(t, -KING_CAPTURE, -best, d - 4, 4, m, child, 0);
   }
   return v;
 }
 
 // A fail-low score is exact only when the table already holds that very score for the move.
-static bool IsExactInTable(const Move* m, i32 v, i32 d) {
-  MakeMove(m);
+static bool IsExactInTable(Position& pos, const Move* m, i32 v, i32 d) {
+  MakeMove(pos, m);
   i32 h;
-  const i32 probed = ProbeHashTable(static_cast<u32>(zobrist_key), static_cast<u32>(zobrist_key >> 32), -KING_CAPTURE,
+  const i32 probed = ProbeHashTable(static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32), -KING_CAPTURE,
                                     KING_CAPTURE, d - 4, &h);
-  UnMakeMove(m);
+  UnMakeMove(pos, m);
   return probed == -v;
 }
 
 // One iteration over the root moves; the moves keep their scores when it is stopped.
-static void SearchIteration(Root& root, i32 d) {
+static void SearchIteration(SearchThread& t, Root& root, i32 d) {
+  Position& pos = t.pos;
   const i32 plies = d / 4;
   const i32 reach = 8 * plies < 56 ? 8 * plies : 56;
-  search_info.max_ply = d + reach < DEEPEST_FULL_PLY ? d + reach : DEEPEST_FULL_PLY;
-  search_info.deepest_ply = 0;
+  t.info.max_ply = d + reach < DEEPEST_FULL_PLY ? d + reach : DEEPEST_FULL_PLY;
+  t.info.deepest_ply = 0;
   analyze_info.depth = plies;
   analyze_info.moves_left = root.count;
   analyze_info.moves_total = root.count;
@@ -151,13 +153,13 @@ static void SearchIteration(Root& root, i32 d) {
     analyze_info.moves_left--;
     std::snprintf(analyze_info.current_move, sizeof analyze_info.current_move, "%s", WrittenMove(&r.move));
     ReportRootMove(plies, &r.move, i + 1);
-    MakeMove(&r.move);
-    const i32 v = SearchRootMove(root, i, d, best);
-    search_info.nodes += static_cast<u64>(search_info.pending_nodes);
-    search_info.pending_nodes = 0;
-    UnMakeMove(&r.move);
-    if (search_info.stop) return;
-    const bool exact = v > best || IsExactInTable(&r.move, v, d);
+    MakeMove(pos, &r.move);
+    const i32 v = SearchRootMove(t, root, i, d, best);
+    t.info.nodes += static_cast<u64>(t.info.pending_nodes);
+    t.info.pending_nodes = 0;
+    UnMakeMove(pos, &r.move);
+    if (t.info.stop) return;
+    const bool exact = v > best || IsExactInTable(pos, &r.move, v, d);
     r.score = exact ? v : v - INEXACT_PENALTY;
     r.exact = exact;
     if (v > best) {
@@ -169,7 +171,7 @@ static void SearchIteration(Root& root, i32 d) {
       ReportBestLine(plies, v, &root.best_line);
     }
     if (IsRootLimitReached()) {
-      search_info.stop = 1;
+      t.info.stop = 1;
       return;
     }
   }
@@ -197,28 +199,29 @@ static i32 ChooseRootMove(const Root& root) {
   return candidates[RandomU32() % static_cast<u32>(n)];
 }
 
-static void SetExpectedReply(const Root& root, const Move* chosen, Move* expected_reply) {
+static void SetExpectedReply(Position& pos, const Root& root, const Move* chosen, Move* expected_reply) {
   if (root.best_line.count <= 1) return;
-  MakeMove(chosen);
-  if (IsEqualMove(chosen, &root.best_line.moves[0]) && !IsEndOfGame(chosen)) *expected_reply = root.best_line.moves[1];
-  UnMakeMove(chosen);
+  MakeMove(pos, chosen);
+  if (IsEqualMove(chosen, &root.best_line.moves[0]) && !IsEndOfGame(pos, chosen)) *expected_reply = root.best_line.moves[1];
+  UnMakeMove(pos, chosen);
 }
 
-i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
+static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_reply, const Move* last_move) {
+  Position& pos = t.pos;
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(list, &n, last_move);
+  GenerateAllLegalMoves(pos, list, &n, last_move);
   KeepAllowedRootMoves(list, &n);
   StartSearchClock();
-  search_info.time_limit = SearchBudget(game_state.time_left, game_state.move_time);
+  t.info.time_limit = SearchBudget(game_state.time_left, game_state.move_time);
   const bool on_clock = !engine_state.pondering && !engine_state.analyze_mode;
-  search_info.poll_interval = on_clock && search_info.time_limit < SHORT_BUDGET ? SHORT_POLL_INTERVAL : POLL_INTERVAL;
+  t.info.poll_interval = on_clock && t.info.time_limit < SHORT_BUDGET ? SHORT_POLL_INTERVAL : POLL_INTERVAL;
   // The first node polls at once; the count it brings starts the total at one, the root.
-  search_info.pending_nodes = search_info.poll_interval - 1;
-  search_info.nodes = 1 - static_cast<u64>(search_info.pending_nodes);
-  search_info.stop = 0;
-  search_info.null_move_made = 0;
-  search_info.in_iid = 0;
+  t.info.pending_nodes = t.info.poll_interval - 1;
+  t.info.nodes = 1 - static_cast<u64>(t.info.pending_nodes);
+  t.info.stop = 0;
+  pos.null_move_made = 0;
+  t.info.in_iid = 0;
 
   Root root;
   Move chosen{};
@@ -233,12 +236,12 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   const i32 limit = engine_state.depth_limit < DEEPEST_FULL_PLY ? engine_state.depth_limit : DEEPEST_FULL_PLY;
   for (i32 d = 12; n > 0; d += 4) {
     const u64 iteration_start = CurrentTimeU64();
-    SearchIteration(root, d);
+    SearchIteration(t, root, d);
     SortRootMoves(root);
     const RootMove& pick = root.moves[ChooseRootMove(root)];
     chosen = pick.move;
     score = pick.score;
-    if (IsMateEval(score) || n == 1 || IsScoredMate(root.moves[1].score) || search_info.stop) break;
+    if (IsMateEval(score) || n == 1 || IsScoredMate(root.moves[1].score) || t.info.stop) break;
     // With a time per move the search goes on until the budget stops it: the time is there to
     // be used, and a stopped iteration still counts the moves it finished.
     if (!engine_state.pondering && !engine_state.analyze_mode &&
@@ -253,7 +256,14 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   if (best_move) *best_move = chosen;
   if (expected_reply) {
     expected_reply->from = -1;
-    if (n > 0) SetExpectedReply(root, &chosen, expected_reply);
+    if (n > 0) SetExpectedReply(pos, root, &chosen, expected_reply);
   }
   return score;
+}
+
+i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
+  SearchThread& t = MainSearchThread();
+  CopySearchPosition(game_position, t.pos);
+  SetHashTableAge(game_state.ply_count);
+  return IterativeDeepening(t, best_move, expected_reply, last_move);
 }

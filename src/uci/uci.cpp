@@ -10,8 +10,10 @@
 
 #include "board/generate.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/position.h"
 #include "board/utility.h"
+#include "platform/clock.h"
 #include "book/book.h"
 #include "engine/command.h"
 #include "engine/engine.h"
@@ -139,7 +141,7 @@ const Move* LastMove() { return game_state.no_last_move ? nullptr : &game_state.
 bool HasLegalMoves() {
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(list, &n, LastMove());
+  GenerateAllLegalMoves(game_position, list, &n, LastMove());
   return n > 0;
 }
 
@@ -158,8 +160,8 @@ bool ReadUciMove(const char* text, Move* move) { return IsUciMoveText(text) && P
 void StartFromStartPosition() {
   NewGameState();
   NewPgnGameInfo();
-  NewRepresentation();
-  NewEvaluation();
+  NewRepresentation(game_position);
+  NewEvaluation(game_position);
   NewBookState();
   NewStateHistory();
 }
@@ -470,7 +472,7 @@ void ReadGo(const Words& words, GoRequest* go) {
 }
 
 bool IsBoundlessGo(const GoRequest& go) {
-  return go.infinite || (go.time[side_to_move] == NO_CLOCK && go.depth == 0 && go.nodes == 0 && go.move_time == 0);
+  return go.infinite || (go.time[game_position.side_to_move] == NO_CLOCK && go.depth == 0 && go.nodes == 0 && go.move_time == 0);
 }
 
 // Milliseconds to the engine's centiseconds, the overhead kept back; a clock below zero
@@ -481,7 +483,7 @@ u64 ClockLeft(i64 milliseconds) {
 }
 
 void SetUpSearch(const GoRequest& go) {
-  const i32 side = side_to_move;
+  const i32 side = game_position.side_to_move;
   game_state.time_left = go.time[side] != NO_CLOCK ? ClockLeft(go.time[side]) : UNLIMITED_TIME;
   game_state.increment = go.increment[side] > 0 ? static_cast<u64>(go.increment[side] / 10) : 0;
   game_state.moves_per_control = static_cast<i32>(go.moves_to_go);
@@ -656,9 +658,9 @@ i32 PlayableLength(const Line* line) {
   i32 played = 0;
   while (played < line->count && IsPlayableMove(&line->moves[played])) {
     MakeForceMove(&line->moves[played]);
-    if (IsEndOfGame(&line->moves[played++])) break;
+    if (IsEndOfGame(game_position, &line->moves[played++])) break;
   }
-  for (i32 i = played - 1; i >= 0; --i) UnMakeMove(&line->moves[i]);
+  for (i32 i = played - 1; i >= 0; --i) UnMakeMove(game_position, &line->moves[i]);
   std::memcpy(&game_state, &saved, sizeof game_state);
   return played;
 }

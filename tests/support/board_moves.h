@@ -25,7 +25,7 @@ inline std::vector<std::string> MoveTexts(const Move* list, i32 n) {
 inline Move FindMove(const char* text, const Move* last_move = GameLastMove()) {
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllMoves(list, &n, last_move);
+  GenerateAllMoves(game_position, list, &n, last_move);
   for (i32 i = 0; i < n; ++i)
     if (std::strcmp(WrittenMove(&list[i]), text) == 0) return list[i];
   ADD_FAILURE() << "no move " << text;
@@ -41,9 +41,9 @@ struct PositionGlobals {
 
   static PositionGlobals Now() {
     PositionGlobals g;
-    CopyPosition(&g.globals);
-    g.keys.assign(zobrist_keys, zobrist_keys + zobrist_ply_number + 1);
-    g.xors.assign(zobrist_xors, zobrist_xors + zobrist_ply_number + 1);
+    CopyPosition(game_position, &g.globals);
+    g.keys.assign(game_position.zobrist_keys(), game_position.zobrist_keys() + game_position.zobrist_ply_number + 1);
+    g.xors.assign(game_position.zobrist_xors(), game_position.zobrist_xors() + game_position.zobrist_ply_number + 1);
     return g;
   }
 

@@ -1,5 +1,5 @@
-// The program's entry: prepares the process for a line protocol, starts up, and runs the
-// command loop until the line "quit".
+// The program's entry, above every layer: prepares the process for a line protocol, starts
+// up, and runs the command loop until the line "quit" (or UCI's own loop).
 #include <cstdio>
 #include <cstring>
 
