@@ -151,6 +151,23 @@ TEST(BookModeTest, RefusedInputsWriteNoBook) {
   }
 }
 
+// The output over the input would destroy it: refused, by the file and not only by its name.
+TEST(BookModeTest, OutputOverTheInputIsRefused) {
+  const std::string dir = MakeTempDir();
+  const std::string games = "e4 e5 *\n";
+  WriteText(dir + "/games.txt", games);
+  const RunResult made = MakeBookFrom(dir, "txt", "games.txt", "./games.txt");
+  EXPECT_EQ(made.status, 1);
+  EXPECT_NE(made.err.find("the output file is the input file (\"-o ./games.txt\")"), std::string::npos) << made.err;
+  EXPECT_EQ(ReadText(dir + "/games.txt"), games);
+  ASSERT_EQ(MakeBookFrom(dir, "txt", "games.txt", "x.bk").status, 0);
+  const std::string book = ReadText(dir + "/x.bk");
+  const RunResult shown = ShowBookTo(dir, "x.bk", "x.bk");
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_NE(shown.err.find("the output file is the input file (\"-o x.bk\")"), std::string::npos) << shown.err;
+  EXPECT_EQ(ReadText(dir + "/x.bk"), book);
+}
+
 // A book file whose one root move is a pawn step of three squares: sound as a file, wrong as chess.
 void WriteBookWithIllegalMove(const std::string& path) {
   MoveTrieNode root{};

@@ -1,6 +1,8 @@
 // Polyglot books: the format's position key and move codes, reading foreign and damaged files,
 // the weighted choice, and the real binary playing from, listing and building such books.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -200,6 +202,47 @@ TEST(PolyglotReadTest, ToleratesUnsortedFilesHeadersAndStrayBytes) {
   FreePolyglotBook(&book);
 }
 
+// Pages of this process in memory now.
+long ResidentPages() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = -1;
+  statm >> size >> resident;
+  return resident;
+}
+
+// A book of the mapping's size: header entries (key 0) in a hole of the file, then a real
+// book, so the keys stay sorted. Its name within dir.
+std::string WriteLargeBook(const std::string& dir) {
+  std::ofstream f(dir + "/large.bin", std::ios::binary | std::ios::trunc);
+  f.seekp(MAPPED_BOOK_BYTES);
+  f << ReadText(GNUCHESS_BOOK);
+  return "large.bin";
+}
+
+// A large book is looked up in place: what it offers is what the same entries read whole
+// offer, and reading it costs next to no memory.
+TEST(PolyglotReadTest, LargeBooksAreLookedUpWhereTheyLie) {
+  ASSERT_TRUE(FileExists(GNUCHESS_BOOK)) << "apt-get install gnuchess-book";
+  const std::string dir = MakeTempDir();
+  const std::string large = dir + "/" + WriteLargeBook(dir);
+  PolyglotBook whole;
+  ReadPolyglotBook(&whole, GNUCHESS_BOOK);
+  const long before = ResidentPages();
+  PolyglotBook mapped;
+  ReadPolyglotBook(&mapped, large.c_str());
+  for (const std::vector<std::string>& moves :
+       {std::vector<std::string>{}, {"d2d4", "d7d5", "g1f3"}, {"e2e4", "c7c5", "g1f3", "d7d6", "d2d4"}}) {
+    ASSERT_TRUE(SetUpPosition());
+    Play(moves);
+    EXPECT_FALSE(Offered(&whole).empty());
+    EXPECT_EQ(Offered(&mapped), Offered(&whole));
+  }
+  const long grown = ResidentPages() - before;
+  EXPECT_LT(grown * sysconf(_SC_PAGESIZE), 8L << 20) << "pages read in: " << grown;
+  FreePolyglotBook(&mapped);
+  FreePolyglotBook(&whole);
+}
+
 // The engine's own choice: every move in proportion to its weight, weight 0 never.
 TEST(PolyglotPlayTest, ChoosesInProportionToWeight) {
   const std::string dir = MakeTempDir();
@@ -254,16 +297,26 @@ bool IsListed(const std::vector<std::string>& listing, const std::string& move_l
   return false;
 }
 
-TEST_F(PolyglotEngineTest, PlaysAndListsTheGnuChessBook) {
-  ASSERT_TRUE(FileExists(GNUCHESS_BOOK)) << "apt-get install gnuchess-book";
-  Start(GNUCHESS_BOOK);
-  engine.Send("new");
-  engine.Send("bk");
-  EXPECT_EQ(Answers(), GNUCHESS_START);
-  engine.Send("go");
-  const std::vector<std::string> answers = Answers();
+// Lists the start position's moves and plays one of them, from the book at path.
+void PlaysAndListsTheGnuChessBook(PolyglotEngineTest* t, const std::string& book) {
+  t->Start(book);
+  t->engine.Send("new");
+  t->engine.Send("bk");
+  EXPECT_EQ(t->Answers(), GNUCHESS_START);
+  t->engine.Send("go");
+  const std::vector<std::string> answers = t->Answers();
   ASSERT_EQ(answers.size(), 1u) << "a search would have sent thinking lines";
   EXPECT_TRUE(IsListed(GNUCHESS_START, answers[0])) << answers[0];
+}
+
+TEST_F(PolyglotEngineTest, PlaysAndListsTheGnuChessBook) {
+  ASSERT_TRUE(FileExists(GNUCHESS_BOOK)) << "apt-get install gnuchess-book";
+  PlaysAndListsTheGnuChessBook(this, GNUCHESS_BOOK);
+}
+
+TEST_F(PolyglotEngineTest, PlaysAndListsALargeBookMappedInPlace) {
+  ASSERT_TRUE(FileExists(GNUCHESS_BOOK)) << "apt-get install gnuchess-book";
+  PlaysAndListsTheGnuChessBook(this, WriteLargeBook(dir));
 }
 
 // The position is found whatever led there: another move order, or a set-up position.
@@ -309,10 +362,9 @@ TEST_F(PolyglotEngineTest, SearchesWhereTheBookHasNoLegalMove) {
 
 TEST(PolyglotDamageTest, RefusesFilesWithoutEntries) {
   const std::string dir = MakeTempDir();
-  WriteText(dir + "/empty.bin", "");
   WriteText(dir + "/short.bin", std::string(15, '\x01'));
   WriteText(dir + "/header.bin", EncodeBook({{0, 0x4050, 0x4740}}));
-  for (const char* name : {"empty.bin", "short.bin", "header.bin"}) {
+  for (const char* name : {"short.bin", "header.bin"}) {
     const RunResult play = RunProgram({OLVENIR_BINARY, "--hash-size", "1", "--book", name}, "xboard\nnew\ngo\nquit\n", dir);
     EXPECT_EQ(play.status, 1) << name;
     EXPECT_EQ(play.err, std::string("Error (damaged book file): ") + name + "\n");
@@ -321,10 +373,8 @@ TEST(PolyglotDamageTest, RefusesFilesWithoutEntries) {
     EXPECT_EQ(show.status, 1) << name;
     EXPECT_EQ(show.err, std::string("Error (damaged book file): ") + name + "\n");
   }
-  const RunResult missing = RunProgram({OLVENIR_BINARY, "--hash-size", "1", "--verbose", "--book", "none.bin"}, "quit\n", dir);
-  EXPECT_EQ(missing.status, 0);
-  EXPECT_NE(missing.out.find("verbose: Cannot find file \"none.bin\".\n"), std::string::npos) << missing.out;
 }
+
 
 // ---- building and listing ----
 
@@ -423,6 +473,38 @@ TEST(PolyglotBuildTest, TextCollectionsWeighMovesByTheirGames) {
                                                                               {{after_e4, 0x0d24}, 2},
                                                                               {{PolyglotKey(LastMove()), 0x0195}, 1},
                                                                               {{KeyOf("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1"), 0x0ce3}, 1}}));
+}
+
+// A book that cannot be read is said on standard error and the game goes on without it; an
+// empty file is an empty book, as the builder writes it for a collection with nothing
+// frequent enough (the own format reads such a book as empty too).
+TEST(PolyglotDamageTest, UnreadableBooksAreToldAndPlayGoesOn) {
+  const std::string dir = MakeTempDir();
+  WriteText(dir + "/rare.pgn", "[Event \"once\"]\n\n1. e4 e5 *\n");
+  const RunResult made = MakeBin(dir, "pgn", "rare.pgn", "empty.bin");
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_EQ(ReadText(dir + "/empty.bin"), "");
+  ASSERT_EQ(mkdir((dir + "/folder.bin").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo.bin").c_str(), 0644), 0);
+  struct Case {
+    const char* book;
+    const char* told;
+  } cases[] = {
+      {"empty.bin", ""},
+      {"none.bin", "Error (file does not exist): none.bin\n"},
+      {"folder.bin", "Error (not a regular file): folder.bin\n"},
+      {"fifo.bin", "Error (not a regular file): fifo.bin\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult play =
+        RunProgram({OLVENIR_BINARY, "--hash-size", "1", "--book", c.book}, "xboard\nnew\nsd 1\ngo\nquit\n", dir);
+    EXPECT_EQ(play.status, 0) << c.book;
+    EXPECT_EQ(play.err, c.told) << c.book;
+    EXPECT_NE(play.out.find("move "), std::string::npos) << c.book;
+  }
+  const RunResult show = ShowBin(dir, "empty.bin", "list.txt");
+  EXPECT_EQ(show.status, 0) << show.err;
+  EXPECT_EQ(ReadText(dir + "/list.txt"), "*\n");  // the listing of an empty own-format book
 }
 
 TEST(PolyglotBuildTest, RefusedInputsWriteNoBook) {

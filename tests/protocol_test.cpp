@@ -1,6 +1,7 @@
 // Transcripts of the real engine over pipes: what an interface sends, what comes back, and
 // what the engine leaves in the log files of its working directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <regex>
@@ -168,6 +169,27 @@ TEST(ProtocolTest, LongLinesAreTakenWholeOrRefusedWhole) {
   EXPECT_EQ(engine.Exchange({unknown, too_long}),
             (Lines{"Error (unknown command): " + unknown, "Error (line too long): " + too_long.substr(0, 47)}));
   EXPECT_EQ(engine.Quit(), 0);
+}
+
+// FIFOs in place of the logs and the book would block the engine at its first record (or at
+// start-up): each is refused with an error line on standard error, and play goes on.
+TEST(ProtocolTest, LogsAndBookThatAreNoFilesAreRefusedAndPlayGoesOn) {
+  const std::string dir = MakeTempDir();
+  const Lines fifos = {"ErrorLog", "GameLog", "GameLog.pgn", "GameLog.fen", "olvenir.bk"};
+  for (const auto& name : fifos) ASSERT_EQ(mkfifo((dir + "/" + name).c_str(), 0644), 0) << name;
+  Engine engine(Lines{}, dir);
+  EXPECT_EQ(engine.Exchange({"new", "sd 1", "xyzzy"}), Lines{"Error (unknown command): xyzzy"});
+  const Lines reply = engine.Exchange({"usermove e2e4"});
+  ASSERT_EQ(reply.size(), 1u);
+  EXPECT_EQ(reply[0].rfind("move ", 0), 0u);
+  EXPECT_EQ(engine.Exchange({"result 1-0 {White mates}"}), Lines{});
+  EXPECT_EQ(engine.Quit(), 0);
+  const std::string err = engine.process().Stderr();
+  EXPECT_NE(err.find("Error (not a regular file): olvenir.bk\n"), std::string::npos) << err;
+  for (const char* log : {"ErrorLog", "GameLog", "GameLog.pgn", "GameLog.fen"}) {
+    EXPECT_NE(err.find(std::string("Error (log not written): ") + log + ": not a regular file\n"), std::string::npos)
+        << log << "\n" << err;
+  }
 }
 
 TEST(ProtocolTest, IllegalMovesAreRefusedAndLeaveTheBoard) {

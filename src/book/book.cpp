@@ -32,7 +32,7 @@ char book_file_path[512] = "olvenir.bk";
 
 // A play-mode book in the Polyglot format, looked up by position rather than followed move by
 // move; empty while the own format (or no book) is in use.
-PolyglotBook polyglot_book = {nullptr, 0};
+PolyglotBook polyglot_book = {};
 
 bool IsPolyglotBookLoaded() { return polyglot_book.count > 0; }
 

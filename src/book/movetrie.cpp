@@ -192,7 +192,7 @@ void InsertIntoMoveTrie(MoveTrieNode* root, const Move* moves, i32 n, bool count
 }
 
 void ReadMoveTrie(MoveTrieNode* root, const char* path) {
-  RequireFile(path);
+  RequireRegularFile(path);
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) FatalFileError("cannot open file", path);
   TrieReader r{file, path, 0, 0, 0};

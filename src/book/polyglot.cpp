@@ -80,23 +80,50 @@ const Move* FindCodedMove(const Move* legal, i32 n, u16 code) {
   FatalFileError("damaged book file", path);
 }
 
+PolyglotEntry DecodeEntry(const u8* bytes) {
+  PolyglotEntry e;
+  e.key = ReadBigEndian(bytes, 8);
+  e.move = static_cast<u16>(ReadBigEndian(bytes + 8, 2));
+  e.weight = static_cast<u16>(ReadBigEndian(bytes + 10, 2));
+  e.learn = static_cast<u32>(ReadBigEndian(bytes + 12, 4));
+  return e;
+}
+
 // Decodes the file's bytes in place and drops the key-0 header entries; the number kept.
 i64 DecodeEntries(PolyglotEntry* entries, i64 count) {
   i64 kept = 0;
   for (i64 i = 0; i < count; ++i) {
     u8 bytes[ENTRY_BYTES];
     std::memcpy(bytes, &entries[i], ENTRY_BYTES);
-    PolyglotEntry e;
-    e.key = ReadBigEndian(bytes, 8);
-    e.move = static_cast<u16>(ReadBigEndian(bytes + 8, 2));
-    e.weight = static_cast<u16>(ReadBigEndian(bytes + 10, 2));
-    e.learn = static_cast<u32>(ReadBigEndian(bytes + 12, 4));
+    const PolyglotEntry e = DecodeEntry(bytes);
     if (e.key != 0) entries[kept++] = e;
   }
   return kept;
 }
 
 bool IsKeyBefore(const PolyglotEntry& a, const PolyglotEntry& b) { return a.key < b.key; }
+
+PolyglotEntry EntryAt(const PolyglotBook* book, i64 i) {
+  return book->entries != nullptr ? book->entries[i] : DecodeEntry(book->mapped.bytes + i * ENTRY_BYTES);
+}
+
+// A large book is looked up where it lies. Its key-0 header entries sort first and are never
+// looked for; a book whose last key is 0 holds nothing but them.
+bool MapLargeBook(PolyglotBook* book, const char* path) {
+  MappedFile map;
+  if (!MapFile(path, &map)) return false;
+  if (map.size < MAPPED_BOOK_BYTES) {
+    UnmapFile(&map);
+    return false;
+  }
+  const i64 count = map.size / ENTRY_BYTES;
+  if (DecodeEntry(map.bytes + (count - 1) * ENTRY_BYTES).key == 0) {
+    UnmapFile(&map);
+    FailDamaged(nullptr, nullptr, path);
+  }
+  *book = PolyglotBook{nullptr, count, map};
+  return true;
+}
 
 }  // namespace
 
@@ -131,12 +158,18 @@ u16 PolyglotMoveCode(const Move* move) {
 }
 
 void ReadPolyglotBook(PolyglotBook* book, const char* path) {
-  RequireFile(path);
-  *book = PolyglotBook{nullptr, 0};
+  RequireRegularFile(path);
+  *book = PolyglotBook{};
+  if (MapLargeBook(book, path)) return;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) FailDamaged(file, nullptr, path);
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  // An empty file is the book that a collection without a frequent enough position makes.
+  if (size == 0) {
+    std::fclose(file);
+    return;
+  }
   if (size < ENTRY_BYTES || std::fseek(file, 0, SEEK_SET) != 0) FailDamaged(file, nullptr, path);
   // A stray tail shorter than an entry is no entry: the file is read up to its last whole one.
   const i64 count = size / ENTRY_BYTES;
@@ -159,27 +192,34 @@ void ReadPolyglotBook(PolyglotBook* book, const char* path) {
 
 void FreePolyglotBook(PolyglotBook* book) {
   delete[] book->entries;
-  *book = PolyglotBook{nullptr, 0};
+  UnmapFile(&book->mapped);
+  *book = PolyglotBook{};
 }
 
 i64 FindPolyglotKey(const PolyglotBook* book, u64 key) {
-  const PolyglotEntry* begin = book->entries;
-  const PolyglotEntry* end = begin + book->count;
-  const PolyglotEntry* e = std::lower_bound(begin, end, PolyglotEntry{key, 0, 0, 0}, IsKeyBefore);
-  return e == end || e->key != key ? -1 : e - begin;
+  if (key == 0) return -1;  // the header's key, never a position's in the book
+  i64 low = 0;
+  i64 high = book->count;
+  while (low < high) {
+    const i64 middle = low + (high - low) / 2;
+    if (EntryAt(book, middle).key < key) low = middle + 1;
+    else high = middle;
+  }
+  return low == book->count || EntryAt(book, low).key != key ? -1 : low;
 }
 
 i32 FindPolyglotMoves(const PolyglotBook* book, const Move* last_move, PolyglotMove* moves) {
   const u64 key = PolyglotKey(last_move);
   const i64 first = FindPolyglotKey(book, key);
   if (first < 0) return 0;
-  const PolyglotEntry* e = book->entries + first;
-  const PolyglotEntry* end = book->entries + book->count;
   Move legal[MAX_MOVES];
   i32 n = 0;
   GenerateAllLegalMoves(game_position, legal, &n, last_move);
   i32 found = 0;
-  for (; e != end && e->key == key; ++e) {
+  for (i64 at = first; at < book->count; ++at) {
+    const PolyglotEntry entry = EntryAt(book, at);
+    const PolyglotEntry* e = &entry;
+    if (e->key != key) break;
     const Move* m = e->weight == 0 ? nullptr : FindCodedMove(legal, n, e->move);
     if (m == nullptr) continue;
     // The same move twice (a damaged or carelessly merged book) is listed once, at its best.

@@ -3,6 +3,7 @@
 // into the generator's moves and back, and reads a book file into a sorted entry array.
 #pragma once
 #include "board/move.h"
+#include "platform/mapping.h"
 
 struct PolyglotEntry {
   u64 key;
@@ -12,11 +13,15 @@ struct PolyglotEntry {
 };
 static_assert(sizeof(PolyglotEntry) == 16, "one entry in memory costs what it costs in the file");
 
-// A book file read whole: key-0 header entries left out, sorted by key.
+// A book file read whole (key-0 header entries left out, sorted by key), or a large one
+// mapped and searched in place, in the order the format keeps its entries in.
 struct PolyglotBook {
-  PolyglotEntry* entries;
-  i64 count;
+  PolyglotEntry* entries;  // null when mapped
+  i64 count;               // entries, or records of the mapped file
+  MappedFile mapped;
 };
+// From this size on a book is mapped: memory and start-up stay the same however large it is.
+inline constexpr i64 MAPPED_BOOK_BYTES = i64{64} << 20;
 
 // A book move that is legal where it is looked up, with its weight (never 0).
 struct PolyglotMove {
@@ -34,7 +39,7 @@ u64 PolyglotKey(const Move* last_move);
 // The move code of a generator move: castling is stored as the king taking its own rook.
 u16 PolyglotMoveCode(const Move* move);
 // Reads the file into book; a missing file, one that cannot be read and one without a single
-// entry end the program with a message naming it.
+// entry end the program with a message naming it. An empty file is an empty book.
 void ReadPolyglotBook(PolyglotBook* book, const char* path);
 void FreePolyglotBook(PolyglotBook* book);
 // The index of the first entry of the key, or -1 when the book does not hold it.

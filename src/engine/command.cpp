@@ -25,6 +25,7 @@ char bf[512];
 
 constexpr char DEFAULT_BOOK[] = "olvenir.bk";
 bool book_refused = false;  // --no-book
+bool book_named = false;    // --book
 constexpr i32 OPTION_VALUE_MAX = sizeof(OptionEntry::value) - 1;  // 511
 constexpr i32 FORMAT_VALUE_MAX = 31;
 constexpr size_t CONFIGURATION_DETAIL_SIZE = 128;  // the option names a configuration error lists
@@ -194,6 +195,11 @@ void RunHelpMode(const OptionEntry* table) {
   std::exit(0);
 }
 
+// Writing the output would destroy the input it is made from.
+void RefuseOutputOverInput(const char* input, const char* output) {
+  if (IsSameFile(input, output)) FatalErrorF("%s: the output file is the input file (\"-o %s\")", MY_FILE_NAME, output);
+}
+
 void RunMakeBookMode(const OptionEntry* table) {
   EnsureOptionConfiguration(table, OPTION_COUNT, 4, "--make-book", 1, "--format", 1, "-f", 1, "-o", 0);
   char format[FORMAT_VALUE_MAX + 1];
@@ -207,6 +213,7 @@ void RunMakeBookMode(const OptionEntry* table) {
   CopyText(input, sizeof input, GetOptionValueByName(table, OPTION_COUNT, "-f"));
   CopyText(output, sizeof output,
            IsPresentOption(table, OPTION_COUNT, "-o") ? GetOptionValueByName(table, OPTION_COUNT, "-o") : DEFAULT_BOOK);
+  RefuseOutputOverInput(input, output);
   MakeBook(output, input, std::strcmp(format, "pgn") == 0, 30, 5);
   std::exit(0);
 }
@@ -218,6 +225,7 @@ void RunShowBookMode(const OptionEntry* table) {
   CopyText(book_path, sizeof book_path,
            IsPresentOption(table, OPTION_COUNT, "-f") ? GetOptionValueByName(table, OPTION_COUNT, "-f") : DEFAULT_BOOK);
   CopyText(listing, sizeof listing, GetOptionValueByName(table, OPTION_COUNT, "-o"));
+  RefuseOutputOverInput(book_path, listing);
   ShowBook(book_path, listing);
   std::exit(0);
 }
@@ -239,20 +247,35 @@ void ApplyPlayOptions(const OptionEntry* table) {
   if (IsPresentOption(table, OPTION_COUNT, "--no-random")) engine_state.use_random = 0;
   if (IsPresentOption(table, OPTION_COUNT, "--no-resign")) engine_state.may_resign = 0;
   if (IsPresentOption(table, OPTION_COUNT, "--verbose")) engine_state.verbose = 1;
-  if (IsPresentOption(table, OPTION_COUNT, "--book")) SetBookFilePath(GetOptionValueByName(table, OPTION_COUNT, "--book"));
+  if (IsPresentOption(table, OPTION_COUNT, "--book")) {
+    SetBookFilePath(GetOptionValueByName(table, OPTION_COUNT, "--book"));
+    book_named = true;
+  }
+}
+
+// A book that cannot be read is said on standard error and the engine plays without one; the
+// absence of the default book is no news, unless asked for with --verbose.
+void TellMissingBook(const char* path) {
+  if (IsPresentPath(path)) {
+    std::fprintf(stderr, "Error (not a regular file): %s\n", path);
+  } else if (book_named) {
+    std::fprintf(stderr, "Error (file does not exist): %s\n", path);
+  } else {
+    char message[sizeof bf + 32];
+    std::snprintf(message, sizeof message, "Cannot find file \"%s\".", path);
+    PrintVerbose(message);
+  }
 }
 
 void StartPlayMode(const OptionEntry* table) {
   ApplyPlayOptions(table);
   InitializeHashTable(engine_state.hash_size);
   if (!engine_state.use_book) return;
-  if (FileExists(BookFilePath())) {
+  if (IsRegularFile(BookFilePath()) && FileExists(BookFilePath())) {
     InitializeBook(BookFilePath());
   } else {
     engine_state.use_book = 0;
-    char message[sizeof bf + 32];
-    std::snprintf(message, sizeof message, "Cannot find file \"%s\".", BookFilePath());
-    PrintVerbose(message);
+    TellMissingBook(BookFilePath());
   }
 }
 }  // namespace

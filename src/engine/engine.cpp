@@ -28,7 +28,7 @@ void NewGame() {
 
 bool SwitchBook(bool on) {
   if (on == (engine_state.use_book != 0)) return true;
-  if (on && !FileExists(BookFilePath())) return false;
+  if (on && !IsRegularFile(BookFilePath())) return false;
   if (on) {
     InitializeBook(BookFilePath());
   } else {

@@ -23,7 +23,8 @@ bool IsReported(const char* path) {
 void ReportUnwritableLog(const char* path, int error) {
   if (IsReported(path)) return;
   if (reported_count < MAX_REPORTED) reported[reported_count++] = path;
-  std::fprintf(stderr, "Error (log not written): %s: %s\n", path, std::strerror(error));
+  const char* reason = error == NOT_REGULAR_FILE ? "not a regular file" : std::strerror(error);
+  std::fprintf(stderr, "Error (log not written): %s: %s\n", path, reason);
   std::fflush(stderr);
 }
 

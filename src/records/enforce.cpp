@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 bool FileExists(const char* path) {
   std::FILE* file = std::fopen(path, "r");
@@ -13,6 +14,34 @@ bool FileExists(const char* path) {
   const bool readable = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
   std::fclose(file);
   return readable;
+}
+
+bool IsRegularFile(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsPresentPath(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0;
+}
+
+// Systems without file numbers (st_ino 0) compare the names.
+bool IsSameFile(const char* a, const char* b) {
+  struct stat first {};
+  struct stat second {};
+  if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
+  if (first.st_ino == 0) return std::strcmp(a, b) == 0;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+void RequireRegularFile(const char* path) {
+  if (IsPresentPath(path) && !IsRegularFile(path)) {
+    char message[1024];
+    std::snprintf(message, sizeof message, "Error (not a regular file): %s", path);
+    FatalError(message);
+  }
+  RequireFile(path);
 }
 
 void RequireFile(const char* path) {

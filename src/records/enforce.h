@@ -3,6 +3,14 @@
 #pragma once
 
 bool FileExists(const char* path);
+// A regular file (not a folder, a FIFO or a device): what a book or a log must be. Never
+// blocks, whatever the path names.
+bool IsRegularFile(const char* path);
+bool IsPresentPath(const char* path);
+// Both paths name one existing file (by its identity, not its name).
+bool IsSameFile(const char* a, const char* b);
+// A book's file: ends the program with an error line when it is missing or not a regular file.
+void RequireRegularFile(const char* path);
 void RequireFile(const char* path);
 [[noreturn]] void FatalError(const char* message);
 // A harness that must outlive a refusal (a fuzzer) takes over the fatal exit: the handler gets

@@ -63,7 +63,8 @@ check_transcripts() {
     # A POSIX signal sent to a program under Wine ends it without reaching its C signal
     # handlers; Windows itself has no such signals to send.
     # Wine cannot start under the address-space limit that holds the engine's memory short.
-    protocol_filter=-*TerminationSignal*:*MemoryBeyondTheMachine*
+    # Windows folders hold no FIFOs: what a FIFO in place of a log means cannot be tried there.
+    protocol_filter=-*TerminationSignal*:*MemoryBeyondTheMachine*:*AreNoFiles*
     # Wine's console on a host terminal queues no typed input for a program that is not
     # reading, so the console's readiness test cannot be tried here.
     channel_filter=-*Terminal*
