@@ -192,6 +192,16 @@ TEST(ProtocolTest, LogsAndBookThatAreNoFilesAreRefusedAndPlayGoesOn) {
   }
 }
 
+// With its output closed the engine ends, also in an analysis that only sends thinking lines.
+TEST(ProtocolTest, ClosedOutputEndsTheAnalysis) {
+  Engine engine;
+  engine.Exchange({"new", "post", "analyze"});
+  std::string line;
+  ASSERT_TRUE(engine.process().ReadLine(&line, 20000));
+  engine.process().CloseOutput();
+  EXPECT_EQ(engine.process().Wait(20000), 0);
+}
+
 TEST(ProtocolTest, IllegalMovesAreRefusedAndLeaveTheBoard) {
   Engine engine;
   EXPECT_EQ(engine.Exchange({"new", "force", "usermove e2e5", "usermove", "usermove Ke2", "usermove e2e4xyz",

@@ -104,6 +104,8 @@ void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
   WritePgnMoveList(stdout, line->moves, line->count, true, game_state.ply_count + pgn_game_info.first_ply, 1000000,
                    nullptr);
   std::printf("\n");
+  // Nobody reads the thinking any more: as with any other answer, the engine ends.
+  if (std::ferror(stdout)) QuitEngine();
 }
 
 constexpr SearchFrontEnd XBOARD_SEARCH = {JudgeSearchLine, PrintThinkingLine};

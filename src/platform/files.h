@@ -10,6 +10,6 @@ std::FILE* OpenRecord();
 // Appends everything written to the record at the end of the file at path (created when
 // missing) in one write, and frees the record. False when the file could not be opened or not
 // every byte reached it; *error is then the reason as an errno value, or NOT_REGULAR_FILE for
-// a path that names something else than a file (a FIFO would block the engine for good).
+// a FIFO or a socket (which would block the engine for good).
 inline constexpr int NOT_REGULAR_FILE = -1;
 bool AppendRecord(std::FILE* record, const char* path, int* error);

@@ -17,10 +17,11 @@ size_t record_size = 0;
 // O_APPEND makes the seek to the end and the write one step, and a single write to a regular
 // file is not interleaved with the writes of other processes.
 bool WriteAppending(const char* path, const char* bytes, size_t size, int* error) {
-  // Without O_NONBLOCK a FIFO would hold the open until somebody reads it.
+  // Without O_NONBLOCK a FIFO would hold the open until somebody reads it, and then every
+  // write until somebody does. A device (a log linked to /dev/null) never blocks and stays.
   const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fd < 0 || fstat(fd, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
     *error = fd < 0 && errno != ENXIO ? errno : NOT_REGULAR_FILE;  // ENXIO: a FIFO nobody reads
     if (fd >= 0) close(fd);
     return false;

@@ -104,6 +104,11 @@ class EngineProcess {
     if (to_child_ >= 0) close(to_child_);
     to_child_ = -1;
   }
+  // Stops reading: the engine's next write finds nobody at the other end.
+  void CloseOutput() {
+    if (from_child_ >= 0) close(from_child_);
+    from_child_ = -1;
+  }
 
   // The next line of standard output (without its line feed); false on timeout or end.
   bool ReadLine(std::string* line, int timeout_ms = 10000) {
