@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,9 +109,9 @@ TEST(ProtocolTest, HandshakeAnnouncesTheFeaturesThenTheSettings) {
                           "feature sigint=0",      "feature sigterm=0",                "feature reuse=1",
                           "feature analyze=1",     "feature variants=\"normal\"",      "feature colors=0",
                           "feature ics=1",         "feature pause=1",                  "feature name=1",
-                          "feature memory=1",      "feature option=\"Book -check 0\"",
+                          "feature exclude=1",     "feature memory=1",                 "feature option=\"Book -check 0\"",
                           "feature option=\"Random -check 1\"",                           "feature option=\"Resign -check 1\"",
-                          "feature done=1"};
+                          "feature option=\"MultiPV -spin 1 1 256\"",                     "feature done=1"};
   EXPECT_EQ(engine.Exchange({"xboard", "protover 2"}), expected);
   // Answers to the features change nothing visible, whatever their name.
   EXPECT_EQ(engine.Exchange({"accepted ping", "rejected sigint", "accepted nonsense", "accepted", "random"}), Lines{});
@@ -447,8 +448,8 @@ TEST(ProtocolTest, SettingsAreAnnouncedWithTheCommandLinesValues) {
   for (const Case& c : cases) {
     Engine engine(c.options, dir);
     const Lines features = engine.Exchange({"protover 2"});
-    ASSERT_EQ(features.size(), 23u);
-    EXPECT_EQ(Lines(features.begin() + 19, features.end() - 1), c.settings);
+    ASSERT_EQ(features.size(), 25u);
+    EXPECT_EQ(Lines(features.begin() + 20, features.end() - 2), c.settings);
   }
 }
 
@@ -620,6 +621,89 @@ TEST(ProtocolTest, TerminationSignalEndsTheEngineAtOnceAndInterruptIsIgnored) {
   thinking.process().Signal(SIGTERM);
   EXPECT_EQ(thinking.process().Wait(20000), 0);
   EXPECT_EQ(thinking.process().Stderr(), "");
+}
+
+// The thinking lines of one analysis of a depth limited by sd, up to the given number of lines
+// of that depth: the last iteration's.
+Lines AnalysisLines(Engine& engine, int depth, size_t last_lines) {
+  Lines lines;
+  size_t deepest = 0;
+  std::string line;
+  while (deepest < last_lines && engine.process().ReadLine(&line, 20000)) {
+    if (!IsThinkingLine(line)) continue;
+    lines.push_back(line);
+    if (std::stoi(line) == depth) ++deepest;
+  }
+  EXPECT_EQ(deepest, last_lines) << engine.process().Transcript();
+  return lines;
+}
+
+// The root move of a thinking line: the first move after the columns and the move number.
+std::string RootMoveOf(const std::string& line) {
+  std::smatch m;
+  std::regex_search(line, m, std::regex(R"(   [0-9]+\.(\.\.)? (\S+))"));
+  return m[2];
+}
+
+// Thinking lines are read until each of the root moves has had a line of that depth.
+bool AnalysisReaches(Engine& engine, int depth, std::set<std::string> roots) {
+  std::string line;
+  while (!roots.empty() && engine.process().ReadLine(&line, 20000)) {
+    if (IsThinkingLine(line) && std::stoi(line) == depth) roots.erase(RootMoveOf(line));
+  }
+  return roots.empty();
+}
+
+// The lines of one iteration: the last `count` lines, distinct root moves, worst first (XBoard
+// puts each one above those before it).
+void ExpectLinesOfOneIteration(const Lines& lines, size_t count, const std::set<std::string>& excluded) {
+  ASSERT_GE(lines.size(), count);
+  std::set<std::string> roots;
+  int previous = -1000000;
+  for (size_t i = lines.size() - count; i < lines.size(); ++i) {
+    std::istringstream fields(lines[i]);
+    int depth = 0, score = 0;
+    fields >> depth >> score;
+    EXPECT_GE(score, previous) << lines[i];
+    previous = score;
+    EXPECT_TRUE(roots.insert(RootMoveOf(lines[i])).second) << lines[i];
+  }
+  for (const auto& line : lines) EXPECT_EQ(excluded.count(RootMoveOf(line)), 0u) << line;
+}
+
+TEST(ProtocolTest, AnalysisShowsSeveralLinesAndLeavesOutExcludedMoves) {
+  Engine engine;
+  EXPECT_EQ(engine.Exchange({"protover 2", "accepted exclude", "new", "post", "sd 4", "option MultiPV=3"}).size(), 25u);
+  engine.Send("analyze");
+  const Lines first = AnalysisLines(engine, 4, 3);
+  ExpectLinesOfOneIteration(first, 3, {});
+  const std::string best = RootMoveOf(first.back());
+  // Leaving the best move out starts the analysis again without it.
+  engine.Send("exclude " + best);
+  ExpectLinesOfOneIteration(AnalysisLines(engine, 4, 3), 3, {best});
+  // With every move left out there is nothing to analyse; one move brought back is analysed alone.
+  EXPECT_EQ(engine.Exchange({"exclude all"}), Lines{});
+  engine.Send("include g1f3");
+  for (const auto& line : AnalysisLines(engine, 4, 1)) EXPECT_EQ(RootMoveOf(line), "g1f3") << line;
+  EXPECT_EQ(engine.Exchange({"exclude z9", "exclude", "option MultiPV=257"}),
+            (Lines{"Error (illegal move): exclude z9", "Error (unknown command): exclude",
+                   "Error (invalid option value): option MultiPV=257"}));
+  engine.Send("include all");
+  ExpectLinesOfOneIteration(AnalysisLines(engine, 4, 3), 3, {});
+  engine.Send("exclude Nf3");  // in either notation
+  ExpectLinesOfOneIteration(AnalysisLines(engine, 4, 3), 3, {"g1f3"});
+  // Every line at once: "include all", and a new position, even the same again, let every move in.
+  const std::string two_moves = "setboard k7/2K5/7p/8/8/8/8/8 b - - 0 1";  // Ka7 and h5 only
+  engine.SendAll({"option MultiPV=256", two_moves});
+  EXPECT_TRUE(AnalysisReaches(engine, 4, {"a8a7", "h6h5"}));
+  for (const Lines& change : {Lines{"include all"}, Lines{two_moves}, Lines{"usermove h6h5", "undo"}}) {
+    engine.Send("exclude h6h5");
+    for (const auto& line : AnalysisLines(engine, 4, 1)) EXPECT_EQ(RootMoveOf(line), "a8a7") << line;
+    engine.SendAll(change);
+    EXPECT_TRUE(AnalysisReaches(engine, 4, {"a8a7", "h6h5"})) << change[0];
+  }
+  EXPECT_EQ(engine.Exchange({"exit"}), Lines{});
+  EXPECT_EQ(engine.Quit(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -481,6 +482,82 @@ TEST(UciTest, OwnBookPlaysTheBookOfTheWorkingFolder) {
   EXPECT_EQ(uci.Quit(), 0);
 }
 
+// One line of a search that reports several: "info depth D ... multipv K score cp S ... pv MOVES".
+struct NumberedLine {
+  long long depth;
+  long long number;
+  long long score;
+  std::string moves;
+};
+
+// The lines of each iteration, in the order they came: a group begins at line 1.
+std::vector<std::vector<NumberedLine>> LineGroups(const Lines& infos) {
+  std::vector<std::vector<NumberedLine>> groups;
+  for (const auto& l : infos) {
+    if (!StartsWith(l, "info depth") || l.find(" multipv ") == std::string::npos) continue;
+    const NumberedLine line{InfoField(l, "depth"), InfoField(l, "multipv"), InfoField(l, "cp"), l.substr(l.find(" pv ") + 4)};
+    if (line.number == 1 || groups.empty()) groups.emplace_back();
+    groups.back().push_back(line);
+  }
+  return groups;
+}
+
+std::string FirstWordOf(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+TEST(UciTest, SeveralLinesAreTheBestRootMovesInOrderEachPlayable) {
+  struct Case {
+    const char* what;
+    std::string position;
+    std::string go;
+    int multipv;
+    size_t lines;
+    std::set<std::string> allowed;  // empty: any move
+  };
+  const Case cases[] = {
+      {"four lines of a middlegame", "fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+       "go depth 5", 4, 4, {}},
+      // Black has Ka7 and h5, and nothing else.
+      {"as many lines as legal moves", "fen k7/2K5/7p/8/8/8/8/8 b - - 0 1", "go depth 5", 5, 2, {}},
+      {"lines of the moves searched", "startpos", "go depth 4 searchmoves a2a3 h2h3 b1c3", 5, 3, {"a2a3", "h2h3", "b1c3"}},
+      {"lines of an iteration the clock stopped",
+       "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go movetime 700", 3, 3, {}},
+  };
+  for (const Case& c : cases) {
+    Uci uci;
+    uci.Exchange({"setoption name MultiPV value " + std::to_string(c.multipv), "position " + c.position});
+    Lines infos;
+    const std::string best = uci.Go(c.go, &infos);
+    const auto groups = LineGroups(infos);
+    ASSERT_FALSE(groups.empty()) << c.what;
+    std::set<std::string> lines_seen;
+    for (const auto& group : groups) {
+      ASSERT_EQ(group.size(), c.lines) << c.what;
+      std::set<std::string> first_moves;
+      for (size_t k = 0; k < group.size(); ++k) {
+        EXPECT_EQ(group[k].number, static_cast<long long>(k + 1)) << c.what;
+        // A stopped iteration leads with the lines of its depth; the others are a depth short.
+        if (k > 0 && group[k].depth == group[k - 1].depth) {
+          EXPECT_LE(group[k].score, group[k - 1].score) << c.what << ": line " << k + 1;
+        }
+        if (k > 0) {
+          EXPECT_LE(group[k].depth, group[k - 1].depth) << c.what << ": line " << k + 1;
+        }
+        const std::string first = FirstWordOf(group[k].moves);
+        EXPECT_TRUE(first_moves.insert(first).second) << c.what << ": " << first << " twice";
+        if (!c.allowed.empty()) {
+          EXPECT_EQ(c.allowed.count(first), 1u) << c.what << ": " << first;
+        }
+        lines_seen.insert(group[k].moves);
+      }
+    }
+    // The move played is the first line's of the last iteration.
+    EXPECT_EQ(FirstWordOf(best.substr(std::strlen("bestmove "))), FirstWordOf(groups.back()[0].moves)) << c.what;
+    for (const auto& moves : lines_seen)
+      EXPECT_EQ(uci.Exchange({"position " + c.position + " moves " + moves}), Lines{}) << c.what << ": " << moves;
+    EXPECT_EQ(uci.Quit(), 0);
+  }
+}
+
 // Searches of fixed depth as the engine made them before it could report several lines: the
 // same tree (node count) and the same move, also after the number of lines was set back to 1.
 TEST(UciTest, OneLineSearchesTheSameTreeAsBefore) {
@@ -514,24 +591,31 @@ TEST(UciTest, GoMateEndsAtTheMateOrAtTheOtherLimits) {
     const char* fen;
     const char* go;
     const char* score;  // null: no mate to find
+    const char* multipv;
   } cases[] = {
-      {MATE_IN_TWO, "go mate 2", "score mate 2"},
-      {MATE_IN_ONE, "go mate 3", "score mate 1"},
-      {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go mate 2 movetime 300", nullptr},
+      {MATE_IN_TWO, "go mate 2", "score mate 2", "1"},
+      {MATE_IN_ONE, "go mate 3", "score mate 1", "1"},
+      // The other lines are no mates, and the search still ends.
+      {MATE_IN_TWO, "go mate 2", "score mate 2", "3"},
+      {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "go mate 2 movetime 300", nullptr, "1"},
   };
   for (const auto& c : cases) {
     Uci uci;
     Lines infos;
-    EXPECT_EQ(uci.Exchange({std::string("position fen ") + c.fen}), Lines{});
+    EXPECT_EQ(uci.Exchange({std::string("setoption name MultiPV value ") + c.multipv, std::string("position fen ") + c.fen}),
+              Lines{});
     const std::string best = uci.Go(c.go, &infos);
     EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8].*"))) << c.go << ": " << best;
     std::string last_scored;
     for (const auto& l : infos) {
       EXPECT_FALSE(StartsWith(l, "info string")) << c.go << ": " << l;
-      if (StartsWith(l, "info depth") && l.find(" score ") != std::string::npos) last_scored = l;
+      const bool first_line = l.find(" multipv ") == std::string::npos || l.find(" multipv 1 ") != std::string::npos;
+      if (StartsWith(l, "info depth") && l.find(" score ") != std::string::npos && first_line) last_scored = l;
     }
     if (c.score != nullptr) {
       EXPECT_NE(last_scored.find(c.score), std::string::npos) << c.go << "\n" << last_scored;
+      // It ends there and not at the depth limit, which takes tens of millions of nodes.
+      EXPECT_LT(InfoField(infos.back(), "nodes"), 1000000) << infos.back();
       // The mate is played: its first move leads the line.
       EXPECT_EQ(best.substr(std::strlen("bestmove "), 4), last_scored.substr(last_scored.find(" pv ") + 4, 4));
     } else {

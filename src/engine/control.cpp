@@ -6,6 +6,7 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "book/book.h"
+#include "engine/analysis.h"
 #include "engine/protocol.h"
 #include "game/finish.h"
 #include "records/blog.h"
@@ -87,6 +88,7 @@ void MakeEngineMove() {
   char line[64];
   std::snprintf(line, sizeof line, "move %s", WrittenMove(&move));
   MakeMove(game_position, &move);
+  ForgetExcludedMoves();
   game_state.ply_count++;
   game_state.no_last_move = 0;
   game_state.score = score;
@@ -122,6 +124,7 @@ bool MakeUserMove(const char* line) {
   }
   pgn_game_info.engine_color = game_position.side_to_move ^ 1;
   MakeForceMove(&move);
+  ForgetExcludedMoves();
   SetNextBookMove(&move);
   RefreshBookHelp();
   CheckEndOfGame(&move);
@@ -135,4 +138,8 @@ void PonderMove() {
   engine_state.pondering = 0;
 }
 
-void AnalyzePosition() { FindBestMove(nullptr, nullptr, LastMoveOrNone()); }
+void AnalyzePosition() {
+  UseAnalysisLimits();
+  FindBestMove(nullptr, nullptr, LastMoveOrNone());
+  ClearAnalysisLimits();
+}

@@ -9,6 +9,7 @@
 
 #include "board/position.h"
 #include "book/book.h"
+#include "engine/analysis.h"
 #include "engine/command.h"
 #include "engine/control.h"
 #include "engine/engine.h"
@@ -22,6 +23,7 @@ Feature FEATURES[FEATURE_COUNT] = {
     {"usermove", "1", 0}, {"time", "1", 0},     {"draw", "1", 0},      {"sigint", "0", 0},
     {"sigterm", "0", 0},  {"reuse", "1", 0},    {"analyze", "1", 0},   {"variants", "\"normal\"", 0},
     {"colors", "0", 0},   {"ics", "1", 0},      {"pause", "1", 0},     {"name", "1", 0},
+    {"exclude", "1", 0},
 };
 
 namespace {
@@ -115,6 +117,8 @@ void SendFeatures() {
     std::snprintf(text, sizeof text, "feature option=\"%s -check %d\"", option.name, engine_state.*option.flag);
     SendCommand(text);
   }
+  std::snprintf(text, sizeof text, "feature option=\"MultiPV -spin %d 1 %d\"", AnalysisLines(), MAX_ANALYSIS_LINES);
+  SendCommand(text);
   SendCommand("feature done=1");
 }
 
@@ -141,6 +145,7 @@ bool FeatureCommand(const char* line) {
 
 bool NewCommand(const char*) {
   engine_state.force_mode = 0;
+  ForgetExcludedMoves();
   NewGame();
   if (engine_state.analyze_mode) AnalyzePosition();
   return true;
@@ -250,6 +255,16 @@ bool OptionCommand(const char* line) {
     }
     const bool on = value[0] == '1';
     if (option.apply == nullptr || option.apply(on)) engine_state.*option.flag = on ? 1 : 0;
+    return true;
+  }
+  if (length == std::strlen("MultiPV") && std::strncmp(text, "MultiPV", length) == 0) {
+    const char* cursor = value;
+    i32 lines = 0;
+    if (!ReadNumber(&cursor, &lines) || *cursor != '\0' || lines < 1 || lines > MAX_ANALYSIS_LINES) {
+      ReportError("invalid option value", line);
+    } else {
+      SetAnalysisLines(lines);
+    }
     return true;
   }
   ReportError("unknown option", line);
@@ -365,6 +380,7 @@ bool SetBoardCommand(const char* line) {
     return true;
   }
   StartHistoryAtSetUpPosition();
+  ForgetExcludedMoves();
   if (engine_state.analyze_mode && IsGameOnBoard()) AnalyzePosition();
   return true;
 }
@@ -384,6 +400,7 @@ bool BookCommand(const char*) {
 
 bool UndoCommand(const char*) {
   UndoMove();
+  ForgetExcludedMoves();
   if (engine_state.analyze_mode) AnalyzePosition();
   return true;
 }
@@ -391,6 +408,7 @@ bool UndoCommand(const char*) {
 bool RemoveCommand(const char*) {
   UndoMove();
   UndoMove();
+  ForgetExcludedMoves();
   return true;
 }
 
@@ -482,8 +500,10 @@ constexpr Command COMMANDS[] = {
     {"resume", true, DoNothing},
     {"memory", false, MemoryCommand},
     {"option", false, OptionCommand},
+    {"exclude", false, ExcludeCommand, Needs::kBoard},
+    {"include", false, IncludeCommand, Needs::kBoard},
 };
-static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 39);
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 41);
 
 bool IsMatchingCommand(const Command& command, const char* line) {
   if (command.whole_line) return std::strcmp(line, command.word) == 0;

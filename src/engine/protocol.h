@@ -9,7 +9,7 @@ struct Feature {
   u8 accepted;
 };
 
-inline constexpr i32 FEATURE_COUNT = 16;
+inline constexpr i32 FEATURE_COUNT = 17;
 extern Feature FEATURES[FEATURE_COUNT];
 
 void ParseCommand(const char* line);

@@ -108,7 +108,12 @@ void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
   if (std::ferror(stdout)) QuitEngine();
 }
 
-constexpr SearchFrontEnd XBOARD_SEARCH = {JudgeSearchLine, PrintThinkingLine};
+// Several lines of one iteration are told the same way, one after the other. They come worst
+// first: XBoard puts each new line of a depth above the others when the moves are numbered, so
+// the best line ends on top.
+void PrintNumberedThinkingLine(i32 plies, i32 score, const Line* line, i32) { PrintThinkingLine(plies, score, line); }
+
+constexpr SearchFrontEnd XBOARD_SEARCH = {JudgeSearchLine, PrintThinkingLine, PrintNumberedThinkingLine, true};
 
 }  // namespace
 

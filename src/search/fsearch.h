@@ -59,19 +59,25 @@ struct SearchFrontEnd {
   void (*report_best_line)(i32 plies, i32 score, const Line* line);
   // With several lines asked for: line number `number` (from 1, best first) of an iteration.
   void (*report_numbered_line)(i32 plies, i32 score, const Line* line, i32 number) = nullptr;
+  // The numbered lines of an iteration come worst first (for an interface that puts each new
+  // line of a depth above the ones before it).
+  bool worst_line_first = false;
   // The root move the search turns to now, number `number` (from 1) of the iteration's list.
   void (*report_root_move)(i32 plies, const Move* move, i32 number) = nullptr;
 };
 void SetSearchFrontEnd(const SearchFrontEnd* front_end);
 
 // What a protocol may ask of one search beside the clock and the depth: at most this many
-// nodes (0: no limit), only these root moves (count 0: every legal move), and how many lines
-// it reports.
+// nodes (0: no limit), only these root moves (count 0: every legal move) and not those, and
+// how many lines it reports.
 struct SearchLimits {
   u64 nodes;
   i32 root_count;
   Move root_moves[MAX_MOVES];
   i32 lines;  // root moves to report each with its own exact score and line (0 or 1: the best)
+  i32 mate;   // moves: a mate in this many or fewer for the side to move ends the search (0: none)
+  i32 excluded_count;
+  Move excluded_moves[MAX_MOVES];  // left out of the root moves whatever the list above says
 };
 extern SearchLimits search_limits;
 // The node limit is spent (tested at the polls and after each root move).

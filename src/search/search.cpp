@@ -63,13 +63,42 @@ struct RootMove {
   Move move;
   i32 score;
   u8 exact;
+  u16 slot;  // the move's own line, when several lines are reported
+  u8 fresh;  // scored exactly by the iteration under way
 };
 
 struct Root {
   RootMove moves[MAX_MOVES];
   i32 count;
+  i32 lines;  // lines reported, 1 to count
+  bool forced;  // the position has one legal move (a protocol's choice of one move is still searched)
   Line best_line;
   Line child_line;
+};
+
+// The lines of the root moves when several are reported, each as deep as its iteration went;
+// the best line alone needs none of them. Only the main search thread reports lines.
+struct RootLine {
+  i32 plies;
+  i32 count;
+  Move moves[MAX_SEARCH_PLIES];
+};
+RootLine root_lines[MAX_MOVES];
+
+// The best exact scores of an iteration, as many as lines are reported, highest first. A move
+// has to beat the lowest of them (the bar) to be one of the lines; with one line the bar is
+// the best score so far.
+struct LineScores {
+  i32 wanted;
+  i32 count;
+  i32 scores[MAX_MOVES];
+
+  i32 Bar() const { return count < wanted ? -KING_CAPTURE : scores[wanted - 1]; }
+  void Add(i32 v) {
+    i32 j = count < wanted ? count++ : wanted - 1;
+    for (; j > 0 && scores[j - 1] < v; j--) scores[j] = scores[j - 1];
+    scores[j] = v;
+  }
 };
 
 }  // namespace
@@ -79,17 +108,21 @@ static void ReportBestLine(i32 plies, i32 score, const Line* line) {
   if (front_end != nullptr && front_end->report_best_line != nullptr) front_end->report_best_line(plies, score, line);
 }
 
-static bool IsAllowedRootMove(const Move* m) {
-  for (i32 i = 0; i < search_limits.root_count; i++) {
-    const Move* allowed = &search_limits.root_moves[i];
-    if (IsEqualMove(m, allowed) && m->new_piece == allowed->new_piece) return true;
-  }
+static bool IsMoveIn(const Move* m, const Move* list, i32 count) {
+  for (i32 i = 0; i < count; i++)
+    if (IsEqualMove(m, &list[i]) && m->new_piece == list[i].new_piece) return true;
   return false;
 }
 
-// A protocol may name the root moves to search; without such a list every legal move counts.
+static bool IsAllowedRootMove(const Move* m) {
+  if (search_limits.root_count > 0 && !IsMoveIn(m, search_limits.root_moves, search_limits.root_count)) return false;
+  return !IsMoveIn(m, search_limits.excluded_moves, search_limits.excluded_count);
+}
+
+// A protocol may name the root moves to search, and the moves to leave out; without such lists
+// every legal move counts.
 static void KeepAllowedRootMoves(Move* list, i32* n) {
-  if (search_limits.root_count == 0) return;
+  if (search_limits.root_count == 0 && search_limits.excluded_count == 0) return;
   i32 kept = 0;
   for (i32 i = 0; i < *n; i++)
     if (IsAllowedRootMove(&list[i])) list[kept++] = list[i];
@@ -108,6 +141,39 @@ static bool IsRootLimitReached() {
 static void ReportRootMove(i32 plies, const Move* move, i32 number) {
   const SearchFrontEnd* front_end = ActiveSearchFrontEnd();
   if (front_end != nullptr && front_end->report_root_move != nullptr) front_end->report_root_move(plies, move, number);
+}
+
+static void KeepRootLine(const RootMove& r, const Line* child, i32 plies) {
+  RootLine& line = root_lines[r.slot];
+  line.plies = plies;
+  line.moves[0] = r.move;
+  const i32 below = std::min(child->count, MAX_SEARCH_PLIES - 1);
+  std::memcpy(&line.moves[1], child->moves, sizeof(Move) * static_cast<size_t>(below));
+  line.count = below + 1;
+}
+
+// Until a move is one of the lines, its line is the move alone.
+static void StartRootLines(const Root& root) {
+  for (i32 i = 0; i < root.count; i++) {
+    root_lines[i].plies = 1;
+    root_lines[i].count = 1;
+    root_lines[i].moves[0] = root.moves[i].move;
+  }
+}
+
+// The first lines of the sorted root moves, best first (or worst first, as the front end asks).
+static void ReportRootLines(const Root& root) {
+  const SearchFrontEnd* front_end = ActiveSearchFrontEnd();
+  if (front_end == nullptr || front_end->report_numbered_line == nullptr) return;
+  static Line line;
+  for (i32 i = 0; i < root.lines; i++) {
+    const i32 k = front_end->worst_line_first ? root.lines - 1 - i : i;
+    const RootMove& r = root.moves[k];
+    const RootLine& kept = root_lines[r.slot];
+    line.count = kept.count;
+    std::memcpy(line.moves, kept.moves, sizeof(Move) * static_cast<size_t>(kept.count));
+    front_end->report_numbered_line(kept.plies, r.score, &line, k + 1);
+  }
 }
 
 static i32 SearchRootMove(SearchThread& t, Root& root, i32 i, i32 d, i32 best) {
@@ -136,8 +202,17 @@ static bool IsExactInTable(Position& pos, const Move* m, i32 v, i32 d) {
   return probed == -v;
 }
 
-// One iteration over the root moves; the moves keep their scores when it is stopped.
-static void SearchIteration(SearchThread& t, Root& root, i32 d) {
+// Moves already scored as mates are not searched again; with several lines their scores stand
+// among the iteration's from the start.
+static void AddSettledMates(const Root& root, LineScores& scores) {
+  if (root.lines == 1) return;
+  for (i32 i = 0; i < root.count; i++)
+    if (IsScoredMate(root.moves[i].score) && root.moves[i].exact) scores.Add(root.moves[i].score);
+}
+
+// One iteration over the root moves; the moves keep their scores when it is stopped. Returns
+// the number of moves it scored.
+static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
   Position& pos = t.pos;
   const i32 plies = d / 4;
   const i32 reach = 8 * plies < 56 ? 8 * plies : 56;
@@ -147,34 +222,68 @@ static void SearchIteration(SearchThread& t, Root& root, i32 d) {
   analyze_info.moves_left = root.count;
   analyze_info.moves_total = root.count;
   i32 best = -KING_CAPTURE;
+  static LineScores scores;
+  scores.wanted = root.lines;
+  scores.count = 0;
+  AddSettledMates(root, scores);
+  // A mate found before stands at any depth; so does nothing else.
+  for (i32 i = 0; i < root.count; i++) {
+    RootMove& r = root.moves[i];
+    r.fresh = r.exact && IsScoredMate(r.score) && r.score > 0;
+  }
+  i32 scored = 0;
   for (i32 i = 0; i < root.count; i++) {
     RootMove& r = root.moves[i];
     if (IsScoredMate(r.score)) continue;
     analyze_info.moves_left--;
     std::snprintf(analyze_info.current_move, sizeof analyze_info.current_move, "%s", WrittenMove(&r.move));
     ReportRootMove(plies, &r.move, i + 1);
+    const i32 bar = scores.Bar();
     MakeMove(pos, &r.move);
-    const i32 v = SearchRootMove(t, root, i, d, best);
+    const i32 v = SearchRootMove(t, root, i, d, bar);
     t.info.nodes += static_cast<u64>(t.info.pending_nodes);
     t.info.pending_nodes = 0;
     UnMakeMove(pos, &r.move);
-    if (t.info.stop) return;
-    const bool exact = v > best || IsExactInTable(pos, &r.move, v, d);
+    if (t.info.stop) return scored;
+    scored++;
+    // With several lines a move that only ties the bar through the table has no line of this
+    // iteration to show, so it stays out of the lines.
+    const bool exact = v > bar || (root.lines == 1 && IsExactInTable(pos, &r.move, v, d));
     r.score = exact ? v : v - INEXACT_PENALTY;
     r.exact = exact;
+    r.fresh = exact;
+    if (v > bar) {
+      scores.Add(v);
+      if (root.lines > 1) KeepRootLine(r, &root.child_line, plies);
+    }
     if (v > best) {
       best = v;
       root.best_line.moves[0] = r.move;
       std::memcpy(&root.best_line.moves[1], root.child_line.moves,
                   sizeof(Move) * static_cast<size_t>(root.child_line.count));
       root.best_line.count = root.child_line.count + 1;
-      ReportBestLine(plies, v, &root.best_line);
+      if (root.lines == 1) ReportBestLine(plies, v, &root.best_line);
     }
     if (IsRootLimitReached()) {
       t.info.stop = 1;
-      return;
+      return scored;
     }
   }
+  return scored;
+}
+
+// Nothing for another iteration to find: the chosen move's score is a mate, or it is the only
+// legal move, or the second is a mate; with several lines, every line is a mate.
+static bool IsSettled(const Root& root, i32 chosen_score) {
+  if (root.count == 1) return root.forced || IsMateEval(chosen_score);
+  // A mate that was asked for ends the search whatever the other lines are.
+  if (search_limits.mate > 0 && chosen_score > 0 && IsMateEval(chosen_score) &&
+      (KING_CAPTURE - chosen_score) / 8 <= search_limits.mate)
+    return true;
+  if (root.lines == 1) return IsMateEval(chosen_score) || IsScoredMate(root.moves[1].score);
+  for (i32 k = 0; k < root.lines; k++)
+    if (!IsScoredMate(root.moves[k].score)) return false;
+  return true;
 }
 
 // Stable: a move passes another only with a strictly higher score.
@@ -185,6 +294,19 @@ static void SortRootMoves(Root& root) {
     for (; j > 0 && root.moves[j - 1].score < r.score; j--) root.moves[j] = root.moves[j - 1];
     root.moves[j] = r;
   }
+}
+
+// A stopped iteration leaves the moves it did not reach with the scores of the one before; with
+// several lines those are exact too, but shallower, and the moves scored at the new depth lead.
+static void PutFreshLinesFirst(Root& root) {
+  static RootMove stale[MAX_MOVES];
+  i32 kept = 0;
+  i32 moved = 0;
+  for (i32 i = 0; i < root.count; i++) {
+    if (root.moves[i].fresh) root.moves[kept++] = root.moves[i];
+    else stale[moved++] = root.moves[i];
+  }
+  std::memcpy(&root.moves[kept], stale, sizeof(RootMove) * static_cast<size_t>(moved));
 }
 
 // The best move, or with variation on one of the exact moves within 3 of the best exact one.
@@ -211,6 +333,7 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
   Move list[MAX_MOVES];
   i32 n = 0;
   GenerateAllLegalMoves(pos, list, &n, last_move);
+  const bool forced = n == 1;
   KeepAllowedRootMoves(list, &n);
   StartSearchClock();
   t.info.time_limit = SearchBudget(game_state.time_left, game_state.move_time);
@@ -228,20 +351,26 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
   chosen.from = -1;
   i32 score = 0;
   root.count = n;
+  root.forced = forced;
   root.best_line.count = 0;
   root.child_line.count = 0;
-  for (i32 i = 0; i < n; i++) root.moves[i] = RootMove{list[i], UNSCORED, 0};
+  root.lines = std::clamp(search_limits.lines, 1, n > 0 ? n : 1);
+  for (i32 i = 0; i < n; i++) root.moves[i] = RootMove{list[i], UNSCORED, 0, static_cast<u16>(i), 0};
+  if (root.lines > 1) StartRootLines(root);
 
   // The first iteration always runs, whatever the depth limit, so a legal position gets a move.
   const i32 limit = engine_state.depth_limit < DEEPEST_FULL_PLY ? engine_state.depth_limit : DEEPEST_FULL_PLY;
   for (i32 d = 12; n > 0; d += 4) {
     const u64 iteration_start = CurrentTimeU64();
-    SearchIteration(t, root, d);
+    const i32 scored = SearchIteration(t, root, d);
     SortRootMoves(root);
-    const RootMove& pick = root.moves[ChooseRootMove(root)];
+    if (root.lines > 1 && t.info.stop) PutFreshLinesFirst(root);
+    // With several lines the move played is the first line's.
+    const RootMove& pick = root.moves[root.lines > 1 ? 0 : ChooseRootMove(root)];
     chosen = pick.move;
     score = pick.score;
-    if (IsMateEval(score) || n == 1 || IsScoredMate(root.moves[1].score) || t.info.stop) break;
+    if (root.lines > 1 && scored > 0) ReportRootLines(root);
+    if (IsSettled(root, score) || t.info.stop) break;
     // With a time per move the search goes on until the budget stops it: the time is there to
     // be used, and a stopped iteration still counts the moves it finished.
     if (!engine_state.pondering && !engine_state.analyze_mode &&

@@ -365,7 +365,7 @@ struct GoRequest {
   i64 depth;         // plies, 0: no limit
   i64 nodes;         // 0: no limit
   i64 move_time;     // milliseconds, 0: none
-  i64 mate;          // moves, 0: none; the search ends at a mate in any case
+  i64 mate;          // moves, 0: none; with one line the search ends at any mate
   bool infinite;
   bool ponder;
   i32 root_count;
@@ -492,6 +492,7 @@ void SetUpSearch(const GoRequest& go) {
   search_limits.nodes = static_cast<u64>(go.nodes);
   search_limits.root_count = go.root_count;
   search_limits.lines = static_cast<i32>(settings.multipv);
+  search_limits.mate = static_cast<i32>(go.mate);
   std::memcpy(search_limits.root_moves, go.root_moves, sizeof(Move) * static_cast<size_t>(go.root_count));
   engine_state.pondering = go.ponder ? 1 : 0;
   engine_state.analyze_mode = IsBoundlessGo(go) ? 1 : 0;
@@ -507,6 +508,7 @@ void ClearSearch() {
   search_limits.nodes = 0;
   search_limits.root_count = 0;
   search_limits.lines = 1;
+  search_limits.mate = 0;
 }
 
 void SendBestMove(const Move* best, const Move* reply) {
@@ -704,7 +706,7 @@ void ReportUciRootMove(i32 plies, const Move* move, i32 number) {
   SendCommand(text);
 }
 
-constexpr SearchFrontEnd UCI_SEARCH = {JudgeUciLine, ReportUciBestLine, ReportUciLine, ReportUciRootMove};
+constexpr SearchFrontEnd UCI_SEARCH = {JudgeUciLine, ReportUciBestLine, ReportUciLine, false, ReportUciRootMove};
 
 void RefuseUciLine(const char* why, const char* start) {
   char text[160];
