@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/bits.h"
+#include "board/castling.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/zobrist.h"
@@ -17,11 +18,13 @@
 
 namespace {
 
-// Castling rights 0..3 (white king side, white queen side, black ...) by their squares.
-constexpr i32 RIGHT_KING[4] = {4, 4, 60, 60};
-constexpr i32 RIGHT_ROOK[4] = {7, 0, 63, 56};
-
 bool IsUnmoved(i32 square) { return game_position.board[square] != EMPTY && !(game_position.board[square] & MOVED_FLAG); }
+
+// Castling rights 0..3 (white king side, white queen side, black ...) by the squares of the
+// game's castling table: the right stands while its king and rook stand there unmoved.
+i32 RightKing(i32 r) { return castling.king[r / 2]; }
+i32 RightRook(i32 r) { return castling.rook[r / 2][r % 2]; }
+bool RightStands(i32 r) { return RightRook(r) != RightKing(r) && IsUnmoved(RightKing(r)) && IsUnmoved(RightRook(r)); }
 
 // The key from scratch, with the castle keys of the rights that are still held.
 u64 RecomputedKey(u8 held) {
@@ -35,10 +38,8 @@ u64 RecomputedKey(u8 held) {
 
 // A right's key goes with the first move of its king or rook while both still stand unmoved.
 u8 HeldAfter(u8 held, const Move& m) {
-  for (i32 r = 0; r < 4; ++r) {
-    const bool both_unmoved = IsUnmoved(RIGHT_KING[r]) && IsUnmoved(RIGHT_ROOK[r]);
-    if (both_unmoved && (m.from == RIGHT_KING[r] || m.from == RIGHT_ROOK[r])) held &= static_cast<u8>(~(1 << r));
-  }
+  for (i32 r = 0; r < 4; ++r)
+    if (RightStands(r) && (m.from == RightKing(r) || m.from == RightRook(r))) held &= static_cast<u8>(~(1 << r));
   return held;
 }
 
@@ -131,7 +132,7 @@ void Walk(i32 depth, const Move* last, u8 held, std::string* line) {
 u8 HeldAtSetUp() {
   u8 held = 0;
   for (i32 r = 0; r < 4; ++r)
-    if (IsUnmoved(RIGHT_KING[r]) && IsUnmoved(RIGHT_ROOK[r])) held |= static_cast<u8>(1 << r);
+    if (RightStands(r)) held |= static_cast<u8>(1 << r);
   return held;
 }
 
@@ -140,27 +141,41 @@ class MakeMoveTest : public ::testing::Test {
   static void SetUpTestSuite() { InitializeEngineForTests(); }
 };
 
-// Every legal move to depth 3 of every suite position: the key as recomputed, the sets as the
-// board, the sums as rebuilt, the legality test as the king-capture test, and after the undo
-// every global exactly as before.
-TEST_F(MakeMoveTest, EveryMoveOfTheSuiteKeepsTheInvariants) {
-  std::FILE* suite = std::fopen(OLVENIR_SOURCE_DIR "/tests/data/perft-public.epd", "r");
-  ASSERT_NE(suite, nullptr);
+// Walks every position of a perft file; the number of positions walked.
+i32 WalkSuite(const char* path, i32 depth) {
+  std::FILE* suite = std::fopen(path, "r");
+  EXPECT_NE(suite, nullptr) << path;
+  if (suite == nullptr) return 0;
   char text[1024];
   i32 positions = 0;
   while (std::fgets(text, sizeof text, suite) != nullptr) {
     char* end = std::strchr(text, ';');
     if (end == nullptr) continue;
     *end = '\0';
-    ASSERT_TRUE(SetUpPosition(text)) << text;
-    ASSERT_EQ(game_position.zobrist_key, RecomputedKey(HeldAtSetUp())) << text;
+    EXPECT_TRUE(SetUpPosition(text)) << text;
+    EXPECT_EQ(game_position.zobrist_key, RecomputedKey(HeldAtSetUp())) << text;
     std::string line = std::string(text) + ": ";
-    Walk(3, GameLastMove(), HeldAtSetUp(), &line);
-    if (HasFatalFailure()) break;
+    Walk(depth, GameLastMove(), HeldAtSetUp(), &line);
+    if (::testing::Test::HasFailure()) break;
     ++positions;
   }
   std::fclose(suite);
-  EXPECT_EQ(positions, 35);
+  return positions;
+}
+
+// Every legal move to depth 3 of every suite position: the key as recomputed, the sets as the
+// board, the sums as rebuilt, the legality test as the king-capture test, and after the undo
+// every global exactly as before.
+TEST_F(MakeMoveTest, EveryMoveOfTheSuiteKeepsTheInvariants) {
+  EXPECT_EQ(WalkSuite(OLVENIR_SOURCE_DIR "/tests/data/perft-public.epd", 3), 35);
+}
+
+// The same for Chess960 positions whose castlings swap king and rook, leave one of them where
+// it stands or land the king on the rook's square.
+TEST_F(MakeMoveTest, EveryMoveOfChess960PositionsKeepsTheInvariants) {
+  chess960 = true;
+  EXPECT_EQ(WalkSuite(OLVENIR_SOURCE_DIR "/tests/data/perft960-middle.epd", 3), 40);
+  chess960 = false;
 }
 
 // Plays the moves (coordinate texts) on the board; false if one is not among the legal moves.

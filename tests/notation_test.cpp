@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/generate.h"
 #include "board/position.h"
 #include "board/utility.h"
@@ -372,6 +373,55 @@ TEST(NotationTest, WritesSanWithMinimalOriginAndMarksAndPlainCoordinates) {
     EXPECT_EQ(std::memcmp(&again, &move, offsetof(Move, padding)), 0);
   }
   engine_state.use_san = 0;
+}
+
+// Chess960: castling read as O-O or as the king taking its own rook, never as the king's step
+// to its destination, and written O-O in SAN and for xboard, king-takes-rook for UCI.
+TEST(NotationTest, Chess960CastlingIsReadAndWrittenApartFromKingSteps) {
+  struct Case {
+    const char* fen;
+    const char* text;
+    const char* san;        // null: refused
+    const char* xboard;
+    const char* uci;
+  };
+  constexpr char SWAP[] = "r4krq/ppppp1pp/8/8/8/8/PPPPP1PP/R4KRQ w GAga - 0 1";  // Kf1, Rg1: they swap
+  constexpr char KING_B1[] = "1k5r/8/8/8/8/8/8/RK5R w HA - 0 1";
+  const Case cases[] = {
+      {SWAP, "O-O", "O-O+", "O-O", "f1g1"},  // the rook on f1 gives check
+      {SWAP, "f1g1", "O-O+", "O-O", "f1g1"},
+      {SWAP, "O-O-O", "O-O-O", "O-O-O", "f1a1"},
+      {SWAP, "f1a1", "O-O-O", "O-O-O", "f1a1"},
+      {SWAP, "Kg1", nullptr, nullptr, nullptr},
+      {KING_B1, "b1c1", "Kc1", "b1c1", "b1c1"},  // the king's step to c1, not O-O-O
+      {KING_B1, "Kc1", "Kc1", "b1c1", "b1c1"},
+      {KING_B1, "b1a1", "O-O-O", "O-O-O", "b1a1"},
+      {KING_B1, "O-O", "O-O", "O-O", "b1h1"},
+      {KING_B1, "b1g1", nullptr, nullptr, nullptr},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8", nullptr, nullptr, nullptr},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8h8", "O-O", "O-O", "e8h8"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O-O", "O-O-O", "O-O-O", "e8a8"},
+      // The rook on b1 shields the king's destination from the queen on a1 until it moves.
+      {"4k3/8/8/8/8/8/8/qR1K4 w B - 0 1", "O-O-O", nullptr, nullptr, nullptr},
+      {"4k3/8/8/8/8/8/8/qR1K4 w B - 0 1", "d1b1", nullptr, nullptr, nullptr},
+  };
+  chess960 = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " | " + c.text);
+    ASSERT_TRUE(SetUpPosition(c.fen));
+    Move move;
+    const bool read = ParseMove(c.text, &move);
+    ASSERT_EQ(read, c.san != nullptr);
+    if (!read) continue;
+    engine_state.use_san = 1;
+    EXPECT_STREQ(WrittenMove(&move), c.san);
+    engine_state.use_san = 0;
+    EXPECT_STREQ(WrittenMove(&move), c.xboard);
+    SetKingTakesRookCastling(true);
+    EXPECT_STREQ(WrittenMove(&move), c.uci);
+    SetKingTakesRookCastling(false);
+  }
+  chess960 = false;
 }
 
 TEST(NotationTest, CharacterConversions) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/generate.h"
 #include "board/position.h"
 #include "engine/engine.h"
@@ -526,6 +527,24 @@ TEST(PgnGameTest, GameFileIsSanWithAllTagsAndAnIndependentReaderAcceptsIt) {
   EXPECT_EQ(SanMoves(second).back(), "Rf2+");
   EXPECT_EQ(second.substr(second.size() - 5), "0-1\n\n");
 
+  ExpectReadByPgnExtract(dir.path(), 2);
+}
+
+// A Chess960 game names the variant and its start, the standard one too, and its castlings
+// (the king and rook swapping, the king passing its rook) are read back by the other reader.
+TEST(PgnGameTest, Chess960GamesCarryTheirVariantAndStart) {
+  InitializeEngineForTests();
+  InTempDir dir;
+  ASSERT_TRUE(dir.ok());
+  chess960 = true;
+  const char* fen = "r4krq/ppppp1pp/8/8/8/8/PPPPP1PP/R4KRQ w GAga - 0 1";
+  WriteFinishedGame(fen, {"e4", "e5", "O-O-O", "O-O", "Kb1", "Kf7"}, WHITE, "*");
+  WriteFinishedGame("", {"e4", "e5"}, WHITE, "*");
+  chess960 = false;
+  const std::string games = FileText("GameLog.pgn");
+  const std::string tags = "[Variant \"Chess960\"]\n[SetUp \"1\"]\n[FEN \"";
+  EXPECT_NE(games.find(tags + fen + "\"]\n\n1. e4 e5 2. O-O-O O-O 3. Kb1 Kf7 *"), std::string::npos) << games;
+  EXPECT_NE(games.find(tags + "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\n\n1. e4 e5 *"), std::string::npos) << games;
   ExpectReadByPgnExtract(dir.path(), 2);
 }
 

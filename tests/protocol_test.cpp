@@ -107,7 +107,7 @@ TEST(ProtocolTest, HandshakeAnnouncesTheFeaturesThenTheSettings) {
                           "feature setboard=1",    "feature playother=1",              "feature san=1",
                           "feature usermove=1",    "feature time=1",                   "feature draw=1",
                           "feature sigint=0",      "feature sigterm=0",                "feature reuse=1",
-                          "feature analyze=1",     "feature variants=\"normal\"",      "feature colors=0",
+                          "feature analyze=1",     "feature variants=\"normal,fischerandom\"","feature colors=0",
                           "feature ics=1",         "feature pause=1",                  "feature name=1",
                           "feature exclude=1",     "feature memory=1",                 "feature option=\"Book -check 0\"",
                           "feature option=\"Random -check 1\"",                           "feature option=\"Resign -check 1\"",
@@ -221,6 +221,30 @@ TEST(ProtocolTest, UndoAndRemoveTakeMovesBack) {
                    "usermove f1c4", "remove", "undo", "undo", "undo", "undo", "undo", "usermove d2d4"});
   engine.Exchange({"playother"});
   EXPECT_EQ(engine.FinalFen(), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1");
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+// XBoard's Chess960 game: "variant fischerandom" after "new", the start by setboard in
+// Shredder-FEN, castling read and written as O-O; a "new" alone begins a standard game again.
+TEST(ProtocolTest, FischerandomGamesCastleAsXBoardWritesIt) {
+  Engine engine;
+  // Castling, with the king staying on g1, is the only legal move.
+  EXPECT_EQ(engine.Exchange({"new", "variant fischerandom", "force", "setboard k7/8/8/1b6/8/7p/r6P/6KR w H - 0 1", "sd 2", "go"}),
+            Lines{"move O-O"});
+  // King and rook swap by O-O; the king taking its own rook is read as castling too.
+  EXPECT_EQ(engine.Exchange({"force", "setboard rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GAga - 0 1", "usermove O-O", "usermove b8a8"}),
+            Lines{});
+  EXPECT_EQ(engine.Exchange({"playother"}), Lines{});
+  EXPECT_EQ(engine.FinalFen(), "2kr2r1/pppppppp/8/8/8/8/PPPPPPPP/R4RK1 w - - 2 2");
+  const std::string pgn = ReadFile(engine.dir() + "/GameLog.pgn");
+  EXPECT_NE(pgn.find("[Variant \"Chess960\"]\n[SetUp \"1\"]\n[FEN \"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GAga - 0 1\"]\n\n1. O-O O-O-O"),
+            std::string::npos) << pgn;
+  EXPECT_EQ(engine.Exchange({"variant crazyhouse"}), Lines{"Error (unknown command): variant crazyhouse"});
+  EXPECT_EQ(engine.Exchange({"new", "force", "setboard 4k3/8/8/8/8/8/8/4K1RR w G - 0 1", "usermove O-O"}),
+            Lines{"Illegal move: O-O"});
+  // "variant" just before "new" holds for the game that "new" begins.
+  EXPECT_EQ(engine.Exchange({"variant fischerandom", "new", "force", "setboard 4k3/8/8/8/8/8/8/4K1RR w G - 0 1", "usermove O-O"}),
+            Lines{});
   EXPECT_EQ(engine.Quit(), 0);
 }
 

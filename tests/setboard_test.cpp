@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/castling.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "book/book.h"
@@ -175,6 +176,68 @@ TEST_F(SetBoardTest, RefusedTextsChangeNothing) {
       too_long.c_str(),
   };
   ASSERT_TRUE(SetUpPosition("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 5 20"));
+  const Records before = Records::Now();
+  for (const char* text : refused) {
+    EXPECT_FALSE(SetBoardFen(text)) << text;
+    EXPECT_TRUE(Records::Now() == before) << text;
+  }
+}
+
+// Switches the Chess960 rules on for one test.
+struct Chess960Game {
+  Chess960Game() { chess960 = true; }
+  ~Chess960Game() { chess960 = false; }
+};
+
+// The FEN with its castling field replaced.
+std::string WithRights(const std::string& fen, const char* rights) {
+  const std::size_t from = fen.find(' ', fen.find(' ') + 1) + 1;
+  return fen.substr(0, from) + rights + fen.substr(fen.find(' ', from));
+}
+
+TEST_F(SetBoardTest, Chess960RightsAreReadAndWrittenInBothForms) {
+  const Chess960Game game;
+  struct Case {
+    const char* fen;
+    const char* x_fen_rights;
+    const char* shredder_rights;
+    i32 white_king_side_rook;  // the castling table's rook, the king's square when none
+  };
+  const Case cases[] = {
+      {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", "KQkq", "HFhf", 7},
+      {"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w KQkq - 0 1", "KQkq", "GAga", 6},
+      {START, "KQkq", "HAha", 7},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", "KQkq", "HAha", 7},
+      {"4k3/8/8/8/8/8/8/4K1RR w G - 0 1", "G", "G", 6},    // not the outermost rook: its file
+      {"4k3/8/8/8/8/8/8/4K1RR w K - 0 1", "K", "H", 7},    // K is the outermost
+      {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", "Q", "A", 4},    // K without a rook names nothing
+      {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "q", "a", 4},
+      {"r3k3/8/8/8/8/8/8/4K3 b KQ - 0 1", "-", "-", 4},    // white has no rooks
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetUpPosition(c.fen)) << c.fen;
+    EXPECT_EQ(GetBoardFen(), WithRights(c.fen, c.x_fen_rights));
+    EXPECT_EQ(GetBoardShredderFen(), WithRights(c.fen, c.shredder_rights));
+    EXPECT_EQ(castling.rook[WHITE][KING_SIDE], c.white_king_side_rook) << c.fen;
+    // What is written reads back as the same position.
+    const u64 key = game_position.zobrist_key;
+    ASSERT_TRUE(SetBoardFen(GetBoardShredderFen())) << c.fen;
+    EXPECT_EQ(game_position.zobrist_key, key) << c.fen;
+  }
+}
+
+TEST_F(SetBoardTest, Chess960RightsWithoutTheirRookOrKingAreRefused) {
+  const Chess960Game game;
+  const char* refused[] = {
+      "4k3/8/8/8/8/8/8/4K2R w G - 0 1",      // no rook on g1
+      "4k3/8/8/8/8/8/8/4K2r w H - 0 1",      // the rook on h1 is black
+      "4k3/8/8/8/8/8/8/R3K2R w E - 0 1",     // the king's own file
+      "4k3/8/8/8/4K3/8/8/7R w H - 0 1",      // the king is off its first rank
+      "4k3/8/8/8/8/8/8/4K1RR w GH - 0 1",    // two rooks on one side of the king
+      "4k3/8/8/8/8/8/8/4K1RR w KG - 0 1",
+      "4k3/8/8/8/8/8/8/4K2R w X - 0 1",
+  };
+  ASSERT_TRUE(SetUpPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"));
   const Records before = Records::Now();
   for (const char* text : refused) {
     EXPECT_FALSE(SetBoardFen(text)) << text;

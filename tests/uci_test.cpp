@@ -114,6 +114,7 @@ TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
       "option name Clear Hash type button",
       "option name MultiPV type spin default 1 min 1 max 256",
       "option name Move Overhead type spin default 100 min 0 max 5000",
+      "option name UCI_Chess960 type check default false",
       "uciok",
   };
   EXPECT_EQ(uci.Handshake(), expected);
@@ -169,6 +170,24 @@ TEST(UciTest, ARefusedPositionKeepsTheOneBefore) {
   EXPECT_EQ(uci.Exchange({std::string("position fen ") + MATE_IN_ONE, "position startpos moves e2e4 e7e5 e1e3"}),
             Lines{"info string position refused: illegal move e1e3"});
   EXPECT_EQ(uci.Go("go depth 3"), "bestmove a1a8");
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+// UCI_Chess960: castling is written and read as the king taking its own rook, and "startpos"
+// is the standard start still; without the option the king's two-square step is castling.
+TEST(UciTest, Chess960CastlesAsTheKingTakingItsOwnRook) {
+  Uci uci;
+  const std::string italian = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 ";
+  EXPECT_EQ(uci.Exchange({italian + "e1h1"}), Lines{"info string position refused: illegal move e1h1"});
+  EXPECT_EQ(uci.Exchange({"setoption name UCI_Chess960 value true", italian + "e1h1"}), Lines{});
+  EXPECT_EQ(uci.Exchange({italian + "e1g1"}), Lines{"info string position refused: illegal move e1g1"});
+  // Castling with the king staying on g1 is the only legal move.
+  EXPECT_EQ(uci.Exchange({"position fen k7/8/8/1b6/8/7p/r6P/6KR w H - 0 1"}), Lines{});
+  EXPECT_TRUE(StartsWith(uci.Go("go depth 2"), "bestmove g1h1"));
+  // King and rook swap, then the king on b8 takes the rook beside it: O-O-O.
+  EXPECT_EQ(uci.Exchange({"position fen rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GAga - 0 1 moves b1g1 b8a8 f1e1"}), Lines{});
+  EXPECT_EQ(uci.Exchange({"position fen rk4r1/pppppppp/8/8/8/8/PPPPPPPP/RK4R1 w GA - 0 1 moves b1g1 b8a8"}),
+            Lines{"info string position refused: illegal move b8a8"});
   EXPECT_EQ(uci.Quit(), 0);
 }
 
@@ -476,7 +495,11 @@ TEST(UciTest, OwnBookPlaysTheBookOfTheWorkingFolder) {
   Lines infos;
   EXPECT_EQ(uci.Go("go wtime 10000 btime 10000", &infos), "bestmove e7e5");
   EXPECT_EQ(infos, Lines{"info string book move e7e5"});
-  uci.Exchange({"setoption name OwnBook value false", "position startpos moves e2e4"});
+  // A Chess960 game does not use the book, not even from the standard start.
+  uci.Exchange({"setoption name UCI_Chess960 value true", "position startpos moves e2e4"});
+  uci.Go("go depth 2", &infos);
+  EXPECT_TRUE(StartsWith(infos.front(), "info depth")) << infos.front();
+  uci.Exchange({"setoption name UCI_Chess960 value false", "setoption name OwnBook value false", "position startpos moves e2e4"});
   uci.Go("go depth 2", &infos);
   EXPECT_TRUE(StartsWith(infos.front(), "info depth")) << infos.front();
   EXPECT_EQ(uci.Quit(), 0);

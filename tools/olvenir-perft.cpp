@@ -2,12 +2,15 @@
 // known counts: the proof that generation and make/unmake agree with the rules of chess.
 //   olvenir-perft FILE [--depth N]   lines "FEN;D1 n1;D2 n2;..." (depths above N skipped)
 //   olvenir-perft --divide FEN DEPTH the count below each root move
+//   --chess960 first: the FENs are Chess960 positions (X-FEN or Shredder-FEN castling), and
+//   --divide writes castling as the king taking its own rook.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/utility.h"
@@ -22,7 +25,7 @@ namespace {
 const Move* GameLastMove() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
 
 int Usage() {
-  std::fprintf(stderr, "usage: olvenir-perft FILE [--depth N]\n       olvenir-perft --divide FEN DEPTH\n");
+  std::fprintf(stderr, "usage: olvenir-perft [--chess960] FILE [--depth N]\n       olvenir-perft [--chess960] --divide FEN DEPTH\n");
   return 2;
 }
 
@@ -91,6 +94,12 @@ int main(int argc, char** argv) {
   InitializeEvaluate();
   InitializeZobristKeys();
   InitializeEngineState();
+  if (argc >= 2 && std::strcmp(argv[1], "--chess960") == 0) {
+    chess960 = true;
+    SetKingTakesRookCastling(true);
+    --argc;
+    ++argv;
+  }
   if (argc == 4 && std::strcmp(argv[1], "--divide") == 0) return Divide(argv[2], std::atoi(argv[3]));
   if (argc == 2) return RunSuite(argv[1], 1000);
   if (argc == 4 && std::strcmp(argv[2], "--depth") == 0) return RunSuite(argv[1], std::atoi(argv[3]));

@@ -1,6 +1,7 @@
 #include "board/generate.h"
 
 #include "board/bits.h"
+#include "board/castling.h"
 #include "board/makemove.h"
 
 namespace {
@@ -91,8 +92,33 @@ inline Move* AddCastle(Position& pos, Move* out, i32 king, i32 to, i32 rook_from
 
 constexpr bool IsUnmoved(u8 piece, u8 type) { return (piece & (TYPE_MASK | MOVED_FLAG)) == type; }
 
+// The king's squares are tested with the rook still at home; a rook of a Chess960 start that
+// shields the king's destination is caught by the legality test of the move made.
+inline bool IsCastlingPathSafe(Position& pos, u64 squares) {
+  for (; squares; squares &= squares - 1)
+    if (PreventedCastle(pos, FirstBitNumber(squares))) return false;
+  return true;
+}
+
+template <i32 side>
+inline Move* AddChess960Castles(Position& pos, Move* out) {
+  const i32 k = castling.king[side];
+  if (!IsUnmoved(pos.board[k], KING)) return out;
+  const u64 occupied = pos.pieces_all_rank[WHITE] | pos.pieces_all_rank[BLACK];
+  for (i32 wing = KING_SIDE; wing <= QUEEN_SIDE; ++wing) {
+    const i32 rook = castling.rook[side][wing];
+    if (IsUnmoved(pos.board[rook], ROOK) && !(occupied & castling.clear[side][wing]) &&
+        IsCastlingPathSafe(pos, castling.safe[side][wing]))
+      out = AddCastle(pos, out, k, castling.king_to[side][wing], rook, castling.rook_to[side][wing]);
+  }
+  return out;
+}
+
+// The standard game's castling table is the corners and the e-file: its squares are spelt
+// out, which keeps the most frequent case as fast as it can be.
 template <i32 side>
 inline Move* AddCastles(Position& pos, Move* out) {
+  if (chess960) return AddChess960Castles<side>(pos, out);
   constexpr i32 k = side == WHITE ? 4 : 60;
   if (!IsUnmoved(pos.board[k], KING)) return out;
   if (pos.board[k + 1] == EMPTY && pos.board[k + 2] == EMPTY && IsUnmoved(pos.board[k + 3], ROOK) &&

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "board/material.h"
@@ -18,15 +19,16 @@ inline i32 Pse(i32 type, i32 colour, i32 square) { return PIECE_SQUARE_EVAL[type
 inline u64 PieceKey(i32 type, i32 colour, i32 square) { return ZOBRIST_KEY_GLOBAL[type + 8 * colour][square]; }
 inline bool IsUnmovedPiece(u8 piece) { return piece != EMPTY && !(piece & MOVED_FLAG); }
 
-// The first move of an unmoved king or rook gives up the castling it still had; the pieces on
-// the corners and the e-file can only be unmoved if they stood there from the start.
+// The first move of an unmoved king or rook gives up the castling it still had; only the
+// castling rooks and the king of a side that may castle can be unmoved on the back rank.
 inline u64 LostCastleKeys(const Position& pos, i32 side, i32 type, i32 from) {
   u64 lost = 0;
+  const i32* rook = castling.rook[side];
   if (type == KING) {
-    if (IsUnmovedPiece(pos.board[from + 3])) lost ^= ZOBRIST_KEY_CASTLE[2 * side];
-    if (IsUnmovedPiece(pos.board[from - 4])) lost ^= ZOBRIST_KEY_CASTLE[2 * side + 1];
+    if (IsUnmovedPiece(pos.board[rook[KING_SIDE]]) && rook[KING_SIDE] != from) lost ^= ZOBRIST_KEY_CASTLE[2 * side];
+    if (IsUnmovedPiece(pos.board[rook[QUEEN_SIDE]]) && rook[QUEEN_SIDE] != from) lost ^= ZOBRIST_KEY_CASTLE[2 * side + 1];
   } else if (type == ROOK) {
-    if (IsUnmovedPiece(pos.board[(from & 56) + 4])) lost ^= ZOBRIST_KEY_CASTLE[2 * side + ((from & 1) ? 0 : 1)];
+    if (IsUnmovedPiece(pos.board[castling.king[side]])) lost ^= ZOBRIST_KEY_CASTLE[2 * side + (from == rook[KING_SIDE] ? 0 : 1)];
   }
   return lost;
 }
@@ -51,7 +53,7 @@ void MakeMove(Position& pos, const Move* m) {
   u64 key = pos.zobrist_key;
   if (!(m->piece & MOVED_FLAG)) key ^= LostCastleKeys(pos, side, type, from);
   pos.board[from] = EMPTY;
-  pos.board[to] = m->new_piece;
+  pos.board[to] = m->new_piece;  // a castling rook the king lands on is put back below
   key ^= pos.zobrist_xor ^ PieceKey(type, side, from) ^ PieceKey(new_type, side, to);
   pos.zobrist_xor = 0;
   pos.piece_square_eval[side] += Pse(new_type, side, to) - Pse(type, side, from);
@@ -70,9 +72,10 @@ void MakeMove(Position& pos, const Move* m) {
   } else if (m->castle) {
     const i32 rook_from = m->rook_from, rook_to = m->rook_to;
     ToggleSets(pos, side, rook_from, rook_to);
-    pos.pieces_by_type[side][ROOK] ^= BIT_RANK[rook_from] | BIT_RANK[rook_to];
-    pos.board[rook_to] = pos.board[rook_from] | MOVED_FLAG;
-    pos.board[rook_from] = EMPTY;
+    pos.pieces_by_type[side][ROOK] ^= BIT_RANK[rook_from] ^ BIT_RANK[rook_to];
+    // In Chess960 the king may land on the rook's square or the rook on the king's.
+    if (rook_from != to) pos.board[rook_from] = EMPTY;
+    pos.board[rook_to] = static_cast<u8>((m->piece & COLOR_MASK) | ROOK | MOVED_FLAG);
     key ^= PieceKey(ROOK, side, rook_from) ^ PieceKey(ROOK, side, rook_to);
     pos.piece_square_eval[side] += Pse(ROOK, side, rook_to) - Pse(ROOK, side, rook_from);
   } else if (m->en_passant) {
@@ -99,8 +102,8 @@ void UnMakeMove(Position& pos, const Move* m) {
   ToggleSets(pos, side, from, to);
   pos.pieces_by_type[side][type] ^= BIT_RANK[from];
   pos.pieces_by_type[side][new_type] ^= BIT_RANK[to];
-  pos.board[from] = m->piece;
   pos.board[to] = m->captured;
+  pos.board[from] = m->piece;
   pos.piece_square_eval[side] += Pse(type, side, from) - Pse(new_type, side, to);
   if (type != new_type) {
     pos.pieces_on_board[side] -= 1;
@@ -116,9 +119,9 @@ void UnMakeMove(Position& pos, const Move* m) {
   } else if (m->castle) {
     const i32 rook_from = m->rook_from, rook_to = m->rook_to;
     ToggleSets(pos, side, rook_from, rook_to);
-    pos.pieces_by_type[side][ROOK] ^= BIT_RANK[rook_from] | BIT_RANK[rook_to];
-    pos.board[rook_from] = pos.board[rook_to] ^ MOVED_FLAG;
-    pos.board[rook_to] = EMPTY;
+    pos.pieces_by_type[side][ROOK] ^= BIT_RANK[rook_from] ^ BIT_RANK[rook_to];
+    if (rook_to != from) pos.board[rook_to] = EMPTY;
+    pos.board[rook_from] = static_cast<u8>((m->piece & COLOR_MASK) | ROOK);
     pos.piece_square_eval[side] += Pse(ROOK, side, rook_from) - Pse(ROOK, side, rook_to);
   } else if (m->en_passant) {
     const i32 square = m->en_passant_square;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/zobrist.h"
 
 // The evaluation sums are left alone: the caller rebuilds them with NewEvaluation.
@@ -29,6 +30,7 @@ void NewRepresentation(Position& pos) {
   pos.zobrist_keys()[0] = pos.zobrist_key;
   pos.zobrist_ply_number = 0;
   pos.zobrist_xors()[0] = pos.zobrist_xor;
+  SetCastlingFromBoard(pos.board);
 }
 
 void CopyPosition(const Position& pos, PositionCopy* copy) {

@@ -1,11 +1,14 @@
 #include "book/book.h"
 
+#include "board/castling.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "board/castling.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
@@ -219,7 +222,8 @@ void FinalizeBook() {
 }
 
 bool GetNextBookMove(Move* move) {
-  if (!engine_state.use_book) return false;
+  // The book's lines and keys are those of the standard game.
+  if (!engine_state.use_book || chess960) return false;
   // The position is looked up whatever led to it, so a move out of the book closes nothing.
   if (IsPolyglotBookLoaded()) return GetPolyglotBookMove(move);
   if (!book_state.in_book) return false;

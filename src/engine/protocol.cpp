@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/position.h"
 #include "book/book.h"
 #include "engine/analysis.h"
@@ -21,7 +22,7 @@
 Feature FEATURES[FEATURE_COUNT] = {
     {"ping", "1", 0},     {"setboard", "1", 0}, {"playother", "1", 0}, {"san", "1", 0},
     {"usermove", "1", 0}, {"time", "1", 0},     {"draw", "1", 0},      {"sigint", "0", 0},
-    {"sigterm", "0", 0},  {"reuse", "1", 0},    {"analyze", "1", 0},   {"variants", "\"normal\"", 0},
+    {"sigterm", "0", 0},  {"reuse", "1", 0},    {"analyze", "1", 0},   {"variants", "\"normal,fischerandom\"", 0},
     {"colors", "0", 0},   {"ics", "1", 0},      {"pause", "1", 0},     {"name", "1", 0},
     {"exclude", "1", 0},
 };
@@ -143,11 +144,23 @@ bool FeatureCommand(const char* line) {
   return true;
 }
 
+// XBoard sends "variant" after "new", and a "new" alone begins a standard game; a "variant"
+// just before "new" holds for the game it begins.
+bool previous_was_variant = false;
+
 bool NewCommand(const char*) {
   engine_state.force_mode = 0;
   ForgetExcludedMoves();
+  if (!previous_was_variant) chess960 = false;
   NewGame();
   if (engine_state.analyze_mode) AnalyzePosition();
+  return true;
+}
+
+bool VariantCommand(const char* line) {
+  const char* name = RestAfterWord(line, "variant");
+  if (std::strcmp(name, "fischerandom") != 0 && std::strcmp(name, "normal") != 0) return false;
+  chess960 = std::strcmp(name, "fischerandom") == 0;
   return true;
 }
 
@@ -466,6 +479,7 @@ constexpr Command COMMANDS[] = {
     {"accepted", false, FeatureCommand},
     {"rejected", false, FeatureCommand},
     {"new", true, NewCommand},
+    {"variant", false, VariantCommand},
     {"random", true, DoNothing},
     {"force", true, SetEngineFlag<&EngineState::force_mode, 1>},
     {"go", true, GoCommand, Needs::kBoard},
@@ -503,7 +517,7 @@ constexpr Command COMMANDS[] = {
     {"exclude", false, ExcludeCommand, Needs::kBoard},
     {"include", false, IncludeCommand, Needs::kBoard},
 };
-static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 41);
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 42);
 
 bool IsMatchingCommand(const Command& command, const char* line) {
   if (command.whole_line) return std::strcmp(line, command.word) == 0;
@@ -540,8 +554,10 @@ void ParseCommand(const char* line) {
     } else if (!command.handle(line)) {
       ReportError("unknown command", line);
     }
+    previous_was_variant = command.handle == VariantCommand;
     return;
   }
+  previous_was_variant = false;
   ReportError("unknown command", line);
 }
 

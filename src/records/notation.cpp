@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/bits.h"
+#include "board/castling.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
@@ -16,6 +17,7 @@ char coordinate_text[TEXT_SIZE];
 char san_text[TEXT_SIZE];
 
 constexpr i32 NO_SQUARE = -1;
+bool king_takes_rook = false;
 constexpr i32 NOT_GIVEN = -1;
 
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
@@ -154,7 +156,7 @@ bool FindPieceCandidate(i32 piece, i32 to, bool capture, i32 origin_file, i32 or
   }
   for (i32 i = 0; i < count; i++) {
     const Move* c = &list[i];
-    if (TypeOf(c->piece) != piece || c->to != to) continue;
+    if (TypeOf(c->piece) != piece || c->to != to || (chess960 && c->castle)) continue;
     if (origin_file != NOT_GIVEN && FileOf(c->from) != origin_file) continue;
     if (origin_rank != NOT_GIVEN && RankOf(c->from) != origin_rank) continue;
     if (!IsLegalMove(game_position, c)) continue;
@@ -228,16 +230,40 @@ bool ReadPawnMove(const char* text, MoveText* m) {
 void ReadCastling(const char* text, MoveText* m) {
   const i32 rank = game_position.side_to_move == WHITE ? 0 : 7;
   const bool long_castle = std::strlen(text) >= 4 && text[3] == '-';
-  m->from = SquareOf(4, rank);
+  m->from = chess960 ? castling.king[game_position.side_to_move] : SquareOf(4, rank);
   m->to = SquareOf(long_castle ? 2 : 6, rank);
   m->castle = true;
 }
 
+// In Chess960 the king may castle to a square it could also step to, so there a castling
+// is written as such (O-O, or the king taking its own rook), never as the king's move alone.
 bool IsMatch(const Move* c, const MoveText* m) {
   if (c->from != m->from || c->to != m->to) return false;
   if (m->promotion != 0 && TypeOf(c->new_piece) != m->promotion) return false;
   if (m->piece != 0 && TypeOf(c->piece) != m->piece) return false;
+  if (chess960 && c->castle && !m->castle) return false;
   return !m->castle || c->castle;
+}
+
+// "e1h1": the king of a Chess960 game taking its own castling rook.
+bool IsKingTakingOwnRook(const MoveText* m) {
+  const u8 colour = game_position.side_to_move == WHITE ? WHITE_BIT : BLACK_BIT;
+  const u8* board = game_position.board;
+  return chess960 && !m->castle && board[m->from] == (colour | KING) && board[m->to] == (colour | ROOK);
+}
+
+bool FindCastling(const MoveText* m, bool by_rook, Move* move) {
+  Move list[MAX_MOVES];
+  i32 count = 0;
+  GenerateNonCaptures(game_position, list, &count);
+  for (i32 i = 0; i < count; i++) {
+    const Move* c = &list[i];
+    if (!c->castle || c->from != m->from || (by_rook ? c->rook_from : c->to) != m->to) continue;
+    if (!IsLegalMove(game_position, c)) return false;
+    *move = *c;
+    return true;
+  }
+  return false;
 }
 
 // Only the list that can hold a move between the squares is generated: a move to an occupied
@@ -247,6 +273,7 @@ bool IsMatch(const Move* c, const MoveText* m) {
 // Promotions come out queen first, so a promotion named without a letter is a queen.
 bool FindMatchingMove(const MoveText* m, Move* move) {
   if (!IsSquare(m->from) || !IsSquare(m->to)) return false;  // a double step from off the board
+  if (m->castle || IsKingTakingOwnRook(m)) return FindCastling(m, !m->castle, move);
   const bool capture =
       game_position.board[m->to] != EMPTY || (TypeOf(game_position.board[m->from]) == PAWN && FileOf(m->from) != FileOf(m->to));
   Move list[MAX_MOVES];
@@ -270,12 +297,18 @@ bool FindMatchingMove(const MoveText* m, Move* move) {
 
 bool IsPromotion(const Move* move) { return TypeOf(move->new_piece) != TypeOf(move->piece); }
 
+const char* WrittenCastling(const Move* move) {
+  return std::strcpy(coordinate_text, FileOf(move->to) == 2 ? "O-O-O" : "O-O");
+}
+
 const char* WrittenCoordinateMove(const Move* move) {
+  if (move->castle && chess960 && !king_takes_rook) return WrittenCastling(move);
   char* out = coordinate_text;
   *out++ = CharByFile(FileOf(move->from));
   *out++ = CharByRank(RankOf(move->from));
-  *out++ = CharByFile(FileOf(move->to));
-  *out++ = CharByRank(RankOf(move->to));
+  const i32 to = move->castle && chess960 ? move->rook_from : move->to;
+  *out++ = CharByFile(FileOf(to));
+  *out++ = CharByRank(RankOf(to));
   if (IsPromotion(move)) *out++ = static_cast<char>(CharByPiece(TypeOf(move->new_piece)) - 'A' + 'a');
   *out = '\0';
   return coordinate_text;
@@ -371,6 +404,8 @@ i32 FileByChar(char c) { return c - 'a'; }
 i32 RankByChar(char c) { return c - '1'; }
 char CharByFile(i32 file) { return static_cast<char>('a' + file); }
 char CharByRank(i32 rank) { return static_cast<char>('1' + rank); }
+
+void SetKingTakesRookCastling(bool on) { king_takes_rook = on; }
 
 bool IsInCan(const char* text) {
   return std::strlen(text) >= 4 && IsLowerLetter(text[0]) && IsDigit(text[1]) && IsLowerLetter(text[2]) &&

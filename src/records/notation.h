@@ -9,6 +9,8 @@ i32 FileByChar(char c);
 i32 RankByChar(char c);
 char CharByFile(i32 file);
 char CharByRank(i32 rank);
+// How a Chess960 game writes castling: the king taking its own rook (UCI) or O-O (xboard).
+void SetKingTakesRookCastling(bool on);
 bool IsInCan(const char* text);
 bool ParseMove(const char* text, Move* move);
 const char* WrittenMove(const Move* move);

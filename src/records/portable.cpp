@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/castling.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
@@ -250,9 +251,11 @@ void WritePgnGame(PgnGameInfo* info, const Move* moves, i32 n) {
     return;
   }
   for (i32 t = 0; TAG_ORDER[t][0] != '\0'; ++t) WriteNextPgnTag(file, TAG_ORDER[t], GetPgnTagValueByName(info, TAG_ORDER[t]));
-  if (info->is_set_up) {
+  // A Chess960 game names its start even when it is the standard one.
+  if (chess960) WriteNextPgnTag(file, "Variant", "Chess960");
+  if (info->is_set_up || chess960) {
     WriteNextPgnTag(file, "SetUp", "1");
-    WriteNextPgnTag(file, "FEN", info->set_up_fen);
+    WriteNextPgnTag(file, "FEN", info->is_set_up ? info->set_up_fen : STANDARD_START_FEN);
   }
   std::fputc('\n', file);
   // A closing token that is no result would run this game's text into the next game's tags.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/bits.h"
+#include "board/castling.h"
 #include "board/generate.h"
 #include "board/position.h"
 #include "board/zobrist.h"
@@ -111,6 +112,54 @@ u8 ParseCastling(const char* field, u8* board) {
   return rights;
 }
 
+// Chess960 castling rights: "K" and "Q" name the outermost rook on that side of the king (and
+// are ignored without one, as in the standard game), a file letter names the rook on that file
+// of the back rank, which must be there; so must the king, and a wing has one rook at most.
+constexpr i32 NO_ROOK = -1;
+
+i32 OutermostRook(const u8* board, i32 king, i32 wing, u8 rook) {
+  const i32 back = king & 56, step = wing == KING_SIDE ? -1 : 1;
+  for (i32 s = wing == KING_SIDE ? back + 7 : back; s != king; s += step)
+    if ((board[s] & ~MOVED_FLAG) == rook) return s;
+  return NO_ROOK;
+}
+
+bool ParseChess960Castling(const char* field, u8* board, u8* rights) {
+  *rights = 0;
+  for (const char* p = field; *p; ++p) {
+    const char c = *p;
+    if (c == '-') continue;
+    const bool white = std::isupper(static_cast<unsigned char>(c));
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool named_file = letter >= 'A' && letter <= 'H';
+    if (!named_file && letter != 'K' && letter != 'Q') return false;
+    const i32 colour = white ? WHITE : BLACK, back = white ? 0 : 56;
+    const u8 colour_bit = white ? WHITE_BIT : BLACK_BIT;
+    i32 king = 0;
+    while (king < 64 && (board[king] & ~MOVED_FLAG) != (colour_bit | KING)) ++king;
+    if ((king & 56) != back) {
+      if (named_file) return false;
+      continue;
+    }
+    i32 rook, wing;
+    if (named_file) {
+      rook = back + (letter - 'A');
+      wing = rook > king ? KING_SIDE : QUEEN_SIDE;
+      if (rook == king || (board[rook] & ~MOVED_FLAG) != (colour_bit | ROOK)) return false;
+    } else {
+      wing = letter == 'K' ? KING_SIDE : QUEEN_SIDE;
+      rook = OutermostRook(board, king, wing, colour_bit | ROOK);
+      if (rook == NO_ROOK) continue;
+    }
+    const u8 right = CASTLE_RIGHT[2 * colour + wing];
+    if ((*rights & right) && (board[rook] & MOVED_FLAG)) return false;  // a second rook on one wing
+    board[king] &= ~MOVED_FLAG;
+    board[rook] &= ~MOVED_FLAG;
+    *rights |= right;
+  }
+  return true;
+}
+
 // The square passed over must belong to the side that just moved, with its pawn on the far
 // side of it and both the square and the pawn's origin empty.
 bool ParseEnPassant(const char* field, const Fen& fen, i32* square) {
@@ -131,8 +180,8 @@ bool ParseEnPassant(const char* field, const Fen& fen, i32* square) {
 
 // Missing fields at the end: no castling, no en passant, clock 0, move 1.
 bool ParseFen(const char* text, Fen* fen) {
-  char placement[96], side[2], castling[8] = "-", en_passant[3] = "-", clock[8] = "0", number[8] = "1";
-  char* const optional[4] = {castling, en_passant, clock, number};
+  char placement[96], side[2], rights[8] = "-", en_passant[3] = "-", clock[8] = "0", number[8] = "1";
+  char* const optional[4] = {rights, en_passant, clock, number};
   constexpr std::size_t OPTIONAL_SIZE[4] = {8, 3, 8, 8};
   const char* p = text;
   if (NextField(&p, placement, sizeof placement) != Field::kRead || !ParsePlacement(placement, fen->board)) return false;
@@ -143,7 +192,11 @@ bool ParseFen(const char* text, Fen* fen) {
     if (field == Field::kTooLong) return false;
     if (field == Field::kMissing) break;
   }
-  fen->rights = ParseCastling(castling, fen->board);
+  if (!chess960) {
+    fen->rights = ParseCastling(rights, fen->board);
+  } else if (!ParseChess960Castling(rights, fen->board, &fen->rights)) {
+    return false;
+  }
   if (!ParseEnPassant(en_passant, *fen, &fen->en_passant)) return false;
   if (!ParseCount(clock, &fen->halfmove_clock) || !ParseCount(number, &fen->fullmove_number)) return false;
   if (fen->fullmove_number < 1) fen->fullmove_number = 1;
@@ -232,6 +285,7 @@ bool SetBoardFen(const char* text) {
     RestorePosition(game_position, &previous);
     return false;
   }
+  SetCastlingFromBoard(game_position.board);
   RecordSetUpPosition(text, fen);
   return true;
 }
@@ -249,11 +303,39 @@ bool SetEmptyBoardFen(const char* text) {
   fen.en_passant = -1;
   fen.fullmove_number = 1;
   PutPieces(fen);
+  SetCastlingFromBoard(game_position.board);
   RecordSetUpPosition(text, fen);
   return true;
 }
 
-const char* GetBoardFen() {
+namespace {
+
+// Chess960 rights in X-FEN, "K"/"Q" where the rook is the outermost one on its side of the
+// king and the rook's file where it is not, or in Shredder-FEN with every rook's file.
+char* WriteChess960Castling(char* out, bool files_only) {
+  for (i32 colour = WHITE; colour <= BLACK; ++colour) {
+    const u8 rook_piece = static_cast<u8>((colour == WHITE ? WHITE_BIT : BLACK_BIT) | ROOK);
+    for (i32 wing = KING_SIDE; wing <= QUEEN_SIDE; ++wing) {
+      if (!HasCastlingRight(game_position.board, colour, wing)) continue;
+      const i32 rook = castling.rook[colour][wing];
+      char letter = static_cast<char>('A' + FileOf(rook));
+      if (!files_only && OutermostRook(game_position.board, castling.king[colour], wing, rook_piece) == rook) letter = wing == KING_SIDE ? 'K' : 'Q';
+      *out++ = colour == WHITE ? letter : static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    }
+  }
+  return out;
+}
+
+char* WriteStandardCastling(char* out) {
+  const auto unmoved = [](i32 square, u8 type) { return (game_position.board[square] & (TYPE_MASK | MOVED_FLAG)) == type; };
+  if (unmoved(4, KING) && unmoved(7, ROOK)) *out++ = 'K';
+  if (unmoved(4, KING) && unmoved(0, ROOK)) *out++ = 'Q';
+  if (unmoved(60, KING) && unmoved(63, ROOK)) *out++ = 'k';
+  if (unmoved(60, KING) && unmoved(56, ROOK)) *out++ = 'q';
+  return out;
+}
+
+const char* WrittenBoardFen(bool shredder) {
   char* out = fen_buffer;
   for (i32 rank = 7; rank >= 0; --rank) {
     i32 run = 0;
@@ -274,13 +356,9 @@ const char* GetBoardFen() {
   *out++ = ' ';
   *out++ = game_position.side_to_move == WHITE ? 'w' : 'b';
   *out++ = ' ';
-  const auto unmoved = [](i32 square, u8 type) { return (game_position.board[square] & (TYPE_MASK | MOVED_FLAG)) == type; };
-  char* castling = out;
-  if (unmoved(4, KING) && unmoved(7, ROOK)) *out++ = 'K';
-  if (unmoved(4, KING) && unmoved(0, ROOK)) *out++ = 'Q';
-  if (unmoved(60, KING) && unmoved(63, ROOK)) *out++ = 'k';
-  if (unmoved(60, KING) && unmoved(56, ROOK)) *out++ = 'q';
-  if (out == castling) *out++ = '-';
+  char* const rights = out;
+  out = chess960 ? WriteChess960Castling(out, shredder) : WriteStandardCastling(out);
+  if (out == rights) *out++ = '-';
   *out++ = ' ';
   const Move& last = game_state.last_move;
   const i32 rank_change = RankOf(last.to) - RankOf(last.from);
@@ -294,6 +372,11 @@ const char* GetBoardFen() {
   std::snprintf(out, sizeof fen_buffer - static_cast<std::size_t>(out - fen_buffer), " %d %d", game_state.halfmove_clock, fullmove);
   return fen_buffer;
 }
+
+}  // namespace
+
+const char* GetBoardFen() { return WrittenBoardFen(false); }
+const char* GetBoardShredderFen() { return WrittenBoardFen(true); }
 
 void WriteFenBoard() {
   std::FILE* file = BeginLogRecord();

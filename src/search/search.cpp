@@ -110,7 +110,8 @@ static void ReportBestLine(i32 plies, i32 score, const Line* line) {
 
 static bool IsMoveIn(const Move* m, const Move* list, i32 count) {
   for (i32 i = 0; i < count; i++)
-    if (IsEqualMove(m, &list[i]) && m->new_piece == list[i].new_piece) return true;
+    // In Chess960 a castling and a king's step may share both squares.
+    if (IsEqualMove(m, &list[i]) && m->new_piece == list[i].new_piece && m->castle == list[i].castle) return true;
   return false;
 }
 

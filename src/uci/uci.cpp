@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/material.h"
@@ -247,6 +248,8 @@ void SendOptions() {
   std::snprintf(line, sizeof line, "option name Move Overhead type spin default %" PRId64 " min 0 max %" PRId64,
                 settings.move_overhead, MOVE_OVERHEAD_MAX);
   SendCommand(line);
+  std::snprintf(line, sizeof line, "option name UCI_Chess960 type check default %s", chess960 ? "true" : "false");
+  SendCommand(line);
 }
 
 void UciCommand() {
@@ -293,6 +296,8 @@ bool ApplyOption(const char* name, const char* value) {
     NewHashTable();
   } else if (IsSameName(name, "MultiPV")) {
     if (!ReadNumber(value, 1, MULTIPV_MAX, &settings.multipv)) return false;
+  } else if (IsSameName(name, "UCI_Chess960")) {
+    if (!ReadCheck(value, &chess960)) return false;
   } else if (IsSameName(name, "Move Overhead")) {
     if (!ReadNumber(value, 0, MOVE_OVERHEAD_MAX, &number)) return false;
     settings.move_overhead = number;
@@ -302,7 +307,7 @@ bool ApplyOption(const char* name, const char* value) {
   return true;
 }
 
-constexpr const char* OPTION_NAMES[] = {"Hash", "Ponder", "OwnBook", "Clear Hash", "MultiPV", "Move Overhead"};
+constexpr const char* OPTION_NAMES[] = {"Hash", "Ponder", "OwnBook", "Clear Hash", "MultiPV", "Move Overhead", "UCI_Chess960"};
 
 bool IsKnownOption(const char* name) {
   for (const char* known : OPTION_NAMES)
@@ -770,6 +775,8 @@ void StartUci() {
   settings.move_overhead = MOVE_OVERHEAD_DEFAULT;
   settings.multipv = 1;
   engine_state.use_san = 0;
+  chess960 = false;
+  SetKingTakesRookCastling(true);
   SetSearchFrontEnd(&UCI_SEARCH);
   SetLineRefusal(RefuseUciLine);
   NewGame();
