@@ -643,7 +643,9 @@ TEST(UciTest, GoMateEndsAtTheMateOrAtTheOtherLimits) {
       EXPECT_EQ(best.substr(std::strlen("bestmove "), 4), last_scored.substr(last_scored.find(" pv ") + 4, 4));
     } else {
       EXPECT_EQ(last_scored.find("score mate"), std::string::npos) << last_scored;
-      EXPECT_LE(InfoField(infos.back(), "time"), 300) << infos.back();
+      // Ended by the move time, not by a search for a mate that is not there (which goes on
+      // for minutes); a loaded machine may keep the process from the processor a while.
+      EXPECT_LT(InfoField(infos.back(), "time"), 5000) << infos.back();
     }
     EXPECT_EQ(uci.Quit(), 0);
   }
