@@ -81,6 +81,13 @@ TEST(CommandLineTest, RefusesBadArgumentsWithOneLineAndStatusOne) {
       {{"--hash-size="}, "olvenir: invalid option value (\"--hash-size=\")"},
       {{"--hash-size=4096"}, "olvenir: invalid option value (\"--hash-size=4096\")"},
       {{"--hash-size=99999999999999999999999"}, "olvenir: invalid option value (\"--hash-size=99999999999999999999999\")"},
+      {{"--elo"}, "olvenir: option value not specified (\"--elo\")"},
+      {{"--elo=599"}, "olvenir: invalid option value (\"--elo=599\")"},
+      {{"--elo", "2001"}, "olvenir: invalid option value (\"--elo=2001\")"},
+      {{"--elo=12OO"}, "olvenir: invalid option value (\"--elo=12OO\")"},
+      {{"--elo=99999999999999999999999"}, "olvenir: invalid option value (\"--elo=99999999999999999999999\")"},
+      {{"--show-book", "-o", "list.txt", "--elo=1000"},
+       "olvenir: invalid option configuration (--elo does not go with --show-book)"},
       // A value longer than its 511-character field is refused, never cut or overrun.
       {{"-f", too_long}, "olvenir: invalid option value (\"-f=" + too_long + "\")"},
       {{"--make-book", "--format=pgn", "-f=" + too_long}, "olvenir: invalid option value (\"-f=" + too_long + "\")"},

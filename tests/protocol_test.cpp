@@ -111,6 +111,8 @@ TEST(ProtocolTest, HandshakeAnnouncesTheFeaturesThenTheSettings) {
                           "feature ics=1",         "feature pause=1",                  "feature name=1",
                           "feature exclude=1",     "feature memory=1",                 "feature option=\"Book -check 0\"",
                           "feature option=\"Random -check 1\"",                           "feature option=\"Resign -check 1\"",
+                          "feature option=\"UCI_LimitStrength -check 0\"",
+                          "feature option=\"UCI_Elo -spin 1500 600 2000\"",
                           "feature option=\"MultiPV -spin 1 1 256\"",                     "feature done=1"};
   EXPECT_EQ(engine.Exchange({"xboard", "protover 2"}), expected);
   // Answers to the features change nothing visible, whatever their name.
@@ -464,15 +466,18 @@ TEST(ProtocolTest, SettingsAreAnnouncedWithTheCommandLinesValues) {
     Lines settings;
   };
   const Case cases[] = {
-      {{}, {"feature option=\"Book -check 1\"", "feature option=\"Random -check 1\"", "feature option=\"Resign -check 1\""}},
-      {{"--no-book", "--no-random", "--no-resign"},
-       {"feature option=\"Book -check 0\"", "feature option=\"Random -check 0\"", "feature option=\"Resign -check 0\""}},
+      {{},
+       {"feature option=\"Book -check 1\"", "feature option=\"Random -check 1\"", "feature option=\"Resign -check 1\"",
+        "feature option=\"UCI_LimitStrength -check 0\"", "feature option=\"UCI_Elo -spin 1500 600 2000\""}},
+      {{"--no-book", "--no-random", "--no-resign", "--elo", "1234"},
+       {"feature option=\"Book -check 0\"", "feature option=\"Random -check 0\"", "feature option=\"Resign -check 0\"",
+        "feature option=\"UCI_LimitStrength -check 1\"", "feature option=\"UCI_Elo -spin 1234 600 2000\""}},
   };
   const std::string dir = FolderWithBook();
   for (const Case& c : cases) {
     Engine engine(c.options, dir);
     const Lines features = engine.Exchange({"protover 2"});
-    ASSERT_EQ(features.size(), 25u);
+    ASSERT_EQ(features.size(), 27u);
     EXPECT_EQ(Lines(features.begin() + 20, features.end() - 2), c.settings);
   }
 }
@@ -512,6 +517,21 @@ TEST(ProtocolTest, MemoryBeyondTheMachineKeepsTheTables) {
   EXPECT_EQ(engine.Wait(20000), 0);
 }
 #endif
+
+TEST(ProtocolTest, StrengthOptionsTakeACheckAndARatingWithinTheRange) {
+  Engine engine;
+  EXPECT_EQ(engine.Exchange({"option UCI_LimitStrength=2", "option UCI_Elo=599", "option UCI_Elo=2001", "option UCI_Elo=",
+                             "option UCI_Elo=12x", "option UCI_Elo 1200", "option UCI_Elo=1200", "option UCI_LimitStrength=1"}),
+            (Lines{"Error (invalid option value): option UCI_LimitStrength=2",
+                   "Error (invalid option value): option UCI_Elo=599", "Error (invalid option value): option UCI_Elo=2001",
+                   "Error (invalid option value): option UCI_Elo=", "Error (invalid option value): option UCI_Elo=12x",
+                   "Error (unknown command): option UCI_Elo 1200"}));
+  const Lines features = engine.Exchange({"protover 2"});
+  ASSERT_EQ(features.size(), 27u);
+  EXPECT_EQ(features[23], "feature option=\"UCI_LimitStrength -check 1\"");
+  EXPECT_EQ(features[24], "feature option=\"UCI_Elo -spin 1200 600 2000\"");
+  EXPECT_EQ(engine.Quit(), 0);
+}
 
 TEST(ProtocolTest, OptionsApplyAtOnceAndRefuseWhatTheyDoNotKnow) {
   Engine engine({}, FolderWithBook());

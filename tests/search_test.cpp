@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -21,12 +20,8 @@ constexpr i32 MATE_IN_TWO = KING_CAPTURE - 16;
 
 class SearchTest : public testing::Test {
  protected:
-  // The search looks at standard input while it thinks: give it an open pipe with nothing in
-  // it, so that it never reads the test runner's input or sees its end.
   static void SetUpTestSuite() {
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    ASSERT_GE(dup2(ends[0], 0), 0);
+    ASSERT_TRUE(GiveSearchAnEmptyInput());
     InitializeEngineForTests();
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -115,6 +116,8 @@ TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
       "option name MultiPV type spin default 1 min 1 max 256",
       "option name Move Overhead type spin default 100 min 0 max 5000",
       "option name UCI_Chess960 type check default false",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 1500 min 600 max 2000",
       "uciok",
   };
   EXPECT_EQ(uci.Handshake(), expected);
@@ -150,9 +153,18 @@ TEST(UciTest, CommandsAnswerAsTheProtocolAsks) {
       {"lines from 1 to 256",
        {"setoption name MultiPV value 0", "setoption name MultiPV value 257"},
        {"info string option MultiPV: value '0' refused", "info string option MultiPV: value '257' refused"}},
+      {"strength limit that is not a check",
+       {"setoption name UCI_LimitStrength value 1"},
+       {"info string option UCI_LimitStrength: value '1' refused"}},
+      {"rating below, above and beside the range",
+       {"setoption name UCI_Elo value 599", "setoption name UCI_Elo value 2001", "setoption name UCI_Elo value 1500x",
+        "setoption name UCI_Elo value"},
+       {"info string option UCI_Elo: value '599' refused", "info string option UCI_Elo: value '2001' refused",
+        "info string option UCI_Elo: value '1500x' refused", "info string option UCI_Elo: value '' refused"}},
       {"options are taken quietly",
        {"setoption name Hash value 8", "setoption name clear hash", "setoption name Move Overhead value 30",
-        "setoption name OwnBook value false", "setoption name Ponder value false", "setoption name multipv value 256"},
+        "setoption name OwnBook value false", "setoption name Ponder value false", "setoption name multipv value 256",
+        "setoption name uci_limitstrength value TRUE", "setoption name UCI_Elo value 600", "setoption name UCI_Elo value 2000"},
        {}},
       {"unknown commands and stray stop are ignored", {"xyzzy", "stop", "ponderhit", "register later", ""}, {}},
       {"ucinewgame forgets the position", {mate, "ucinewgame", "go depth 2"}, {"info string go: no position", "bestmove 0000"}},
@@ -321,6 +333,38 @@ TEST(UciTest, MovetimeAndNodesLimitsHold) {
   uci.Go("go wtime 1000 btime 1000", &infos);
   EXPECT_LE(InfoField(infos.back(), "time"), 1000 - 100) << infos.back();
   EXPECT_EQ(uci.Quit(), 0);
+}
+
+// A limited strength searches a small part of the tree but still takes a share of its clock;
+// switched off again, the search is the full one, node for node.
+TEST(UciTest, StrengthLimitSearchesLessOnItsClockAndLeavesNoTrace) {
+  const Lines position{"ucinewgame", "position startpos moves e2e4 e7e5 g1f3"};
+  Uci uci;
+  uci.Exchange(position);
+  Lines infos;
+  uci.Go("go depth 6", &infos);
+  const long long full = InfoField(infos.back(), "nodes");
+
+  uci.Exchange({"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1000"});
+  uci.Exchange(position);
+  const std::string best = uci.Go("go wtime 10000 btime 10000 winc 100 binc 100", &infos);
+  EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8].*"))) << best;
+  EXPECT_LT(InfoField(infos.back(), "nodes") * 10, full) << infos.back();
+  // A tenth of what the clock leaves after the overhead is about the full search's share.
+  EXPECT_GE(InfoField(infos.back(), "time"), (10000 - 100) / 15 / 2 * 9 / 10) << infos.back();
+
+  uci.Exchange({"setoption name UCI_LimitStrength value false"});
+  uci.Exchange(position);
+  uci.Go("go depth 6", &infos);
+  EXPECT_EQ(InfoField(infos.back(), "nodes"), full) << infos.back();
+  EXPECT_EQ(uci.Quit(), 0);
+
+  Uci elo({"--no-book", "--no-random", "--elo", "900"});
+  const Lines& options = elo.Handshake();
+  EXPECT_NE(std::find(options.begin(), options.end(), "option name UCI_LimitStrength type check default true"), options.end());
+  EXPECT_NE(std::find(options.begin(), options.end(), "option name UCI_Elo type spin default 900 min 600 max 2000"),
+            options.end());
+  EXPECT_EQ(elo.Quit(), 0);
 }
 
 TEST(UciTest, SearchmovesLimitsTheRootMoves) {

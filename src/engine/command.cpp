@@ -17,6 +17,7 @@
 #include "records/enforce.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
+#include "search/strength.h"
 
 char MY_FILE_NAME[32];
 
@@ -40,7 +41,7 @@ constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
     {"--hash-size", false}, {"--no-book", true},   {"--no-random", true}, {"--no-resign", true},
     {"--verbose", true},    {"--version", true},   {"--help", true},      {"--make-book", true},
     {"--show-book", true},  {"--format", false},   {"-f", false},         {"-o", false},
-    {"--book", false},
+    {"--book", false},      {"--elo", false},
 };
 
 constexpr i32 HELP_WIDTH = 79;         // lines without the program name
@@ -54,6 +55,7 @@ constexpr const char* HELP_LINES[] = {
     "  --no-book         disable opening book",
     "  --no-random       disable game variation",
     "  --no-resign       disable game resignation",
+    "  --elo N           play at the strength of rating N (600 to 2000)",
     "  --verbose         enable verbose output",
     "  --version         display version information and exit",
     "  --help            display this help and exit",
@@ -65,7 +67,7 @@ constexpr const char* HELP_LINES[] = {
     "",
     "A book file whose name ends in .bin is read and written in Polyglot format.",
 };
-static_assert(std::size(HELP_LINES) == 18);
+static_assert(std::size(HELP_LINES) == 19);
 
 constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
 constexpr bool HelpLinesFit() {
@@ -250,6 +252,17 @@ void ApplyPlayOptions(const OptionEntry* table) {
   if (IsPresentOption(table, OPTION_COUNT, "--book")) {
     SetBookFilePath(GetOptionValueByName(table, OPTION_COUNT, "--book"));
     book_named = true;
+  }
+  engine_state.strength_elo = STRENGTH_ELO_DEFAULT;
+  if (IsPresentOption(table, OPTION_COUNT, "--elo")) {
+    const char* value = GetOptionValueByName(table, OPTION_COUNT, "--elo");
+    char* end = nullptr;
+    const long long elo = std::strtoll(value, &end, 10);
+    if (end == value || *end != '\0' || !IsValidStrengthElo(elo)) {
+      FatalErrorF("%s: invalid option value (\"--elo=%s\")", MY_FILE_NAME, value);
+    }
+    engine_state.strength_elo = static_cast<i32>(elo);
+    engine_state.limit_strength = 1;
   }
 }
 

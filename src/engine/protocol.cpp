@@ -18,6 +18,7 @@
 #include "records/portable.h"
 #include "records/setboard.h"
 #include "search/hash.h"
+#include "search/strength.h"
 
 Feature FEATURES[FEATURE_COUNT] = {
     {"ping", "1", 0},     {"setboard", "1", 0}, {"playother", "1", 0}, {"san", "1", 0},
@@ -100,6 +101,19 @@ constexpr EngineOption ENGINE_OPTIONS[] = {
     {"Book", &EngineState::use_book, SwitchBookOption},
     {"Random", &EngineState::use_random, nullptr},
     {"Resign", &EngineState::may_resign, nullptr},
+    {"UCI_LimitStrength", &EngineState::limit_strength, nullptr},
+};
+
+// The settings with a number, shown as spin boxes.
+struct EngineSpinOption {
+  const char* name;
+  i32 EngineState::*value;
+  i32 min;
+  i32 max;
+};
+
+constexpr EngineSpinOption ENGINE_SPIN_OPTIONS[] = {
+    {"UCI_Elo", &EngineState::strength_elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX},
 };
 
 void SendFeatures() {
@@ -116,6 +130,11 @@ void SendFeatures() {
   SendCommand("feature memory=1");
   for (const EngineOption& option : ENGINE_OPTIONS) {
     std::snprintf(text, sizeof text, "feature option=\"%s -check %d\"", option.name, engine_state.*option.flag);
+    SendCommand(text);
+  }
+  for (const EngineSpinOption& option : ENGINE_SPIN_OPTIONS) {
+    std::snprintf(text, sizeof text, "feature option=\"%s -spin %d %d %d\"", option.name, engine_state.*option.value,
+                  option.min, option.max);
     SendCommand(text);
   }
   std::snprintf(text, sizeof text, "feature option=\"MultiPV -spin %d 1 %d\"", AnalysisLines(), MAX_ANALYSIS_LINES);
@@ -253,7 +272,15 @@ bool MemoryCommand(const char* line) {
   return true;
 }
 
-// "option NAME=VALUE" for one of the check boxes of the feature announcement.
+// A whole number within the spin box's range, and nothing after it.
+bool SetSpinOption(const EngineSpinOption& option, const char* value) {
+  i32 number = 0;
+  if (!ReadNumber(&value, &number) || *SkipBlanks(value) != '\0' || number < option.min || number > option.max) return false;
+  engine_state.*option.value = number;
+  return true;
+}
+
+// "option NAME=VALUE" for one of the check or spin boxes of the feature announcement.
 bool OptionCommand(const char* line) {
   const char* text = SkipBlanks(line + std::strlen("option"));
   const char* equals = std::strchr(text, '=');
@@ -268,6 +295,11 @@ bool OptionCommand(const char* line) {
     }
     const bool on = value[0] == '1';
     if (option.apply == nullptr || option.apply(on)) engine_state.*option.flag = on ? 1 : 0;
+    return true;
+  }
+  for (const EngineSpinOption& option : ENGINE_SPIN_OPTIONS) {
+    if (std::strlen(option.name) != length || std::strncmp(option.name, text, length) != 0) continue;
+    if (!SetSpinOption(option, value)) ReportError("invalid option value", line);
     return true;
   }
   if (length == std::strlen("MultiPV") && std::strncmp(text, "MultiPV", length) == 0) {

@@ -22,6 +22,8 @@ struct EngineState {
   u8 verbose;
   i32 hash_size;  // megabytes
   u8 game_begun;  // a new game has been set up since start-up (its board may be empty again)
+  u8 limit_strength;
+  i32 strength_elo;  // the rating played at while limit_strength is set
 };
 
 struct GameState {

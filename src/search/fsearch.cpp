@@ -17,6 +17,7 @@
 #include "search/evaluate.h"
 #include "search/hash.h"
 #include "search/quiesce.h"
+#include "search/strength.h"
 
 static SearchThread main_thread;
 SearchInfo& search_info = main_thread.info;
@@ -79,7 +80,12 @@ static bool PollInput() {
   }
 }
 
-bool IsNodeLimitReached() { return search_limits.nodes != 0 && search_info.nodes >= search_limits.nodes; }
+bool PollCommandsNow() { return PollInput(); }
+
+bool IsNodeLimitReached() {
+  return (search_limits.nodes != 0 && search_info.nodes >= search_limits.nodes) ||
+         IsStrengthNodeLimitReached(search_info.nodes);
+}
 
 static bool Poll(SearchThread& t) {
   t.info.nodes += static_cast<u64>(t.info.pending_nodes);

@@ -108,6 +108,8 @@ inline void NoteDepthReached(SearchInfo& info, i32 ply) {
   if (ply > info.deepest_ply) [[unlikely]]
     info.deepest_ply = ply;
 }
+// Looks at the waiting input now, as a poll does; true when a line stops the search.
+bool PollCommandsNow();
 // Counts one full-search node; true when the search must stop now.
 bool CountNodeAndPoll(SearchThread& t);
 i32 FullSearch(SearchThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended);

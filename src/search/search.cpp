@@ -14,6 +14,7 @@
 #include "records/notation.h"
 #include "search/fsearch.h"
 #include "search/hash.h"
+#include "search/strength.h"
 
 // Quiescence may add about 32 capture plies below max_ply; what is left of the key history's
 // room for a search bounds how deep the full search may go.
@@ -177,7 +178,9 @@ static void ReportRootLines(const Root& root) {
   }
 }
 
-static i32 SearchRootMove(SearchThread& t, Root& root, i32 i, i32 d, i32 best) {
+// Moves are searched for an exact score down to the floor: the bar of the lines so far, or below
+// it by the spread of a limited strength, among which the pick is made.
+static i32 SearchRootMove(SearchThread& t, Root& root, i32 i, i32 d, i32 floor) {
   const Move* m = &root.moves[i].move;
   const i32 s = root.moves[i].score;
   Line* child = &root.child_line;
@@ -187,8 +190,8 @@ static i32 SearchRootMove(SearchThread& t, Root& root, i32 i, i32 d, i32 best) {
     if ((v <= s - ASPIRATION || v >= s + ASPIRATION) && !t.info.stop)
       v = -FullSearch(t, -KING_CAPTURE, KING_CAPTURE, d - 4, 4, m, child, 0);
   } else {
-    v = -FullSearch(t, -best - 1, -best, d - 4, 4, m, nullptr, 0);
-    if (v > best && !t.info.stop) v = -FullSearch(t, -KING_CAPTURE, -best, d - 4, 4, m, child, 0);
+    v = -FullSearch(t, -floor - 1, -floor, d - 4, 4, m, nullptr, 0);
+    if (v > floor && !t.info.stop) v = -FullSearch(t, -KING_CAPTURE, -floor, d - 4, 4, m, child, 0);
   }
   return v;
 }
@@ -241,7 +244,9 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
     ReportRootMove(plies, &r.move, i + 1);
     const i32 bar = scores.Bar();
     MakeMove(pos, &r.move);
-    const i32 v = SearchRootMove(t, root, i, d, bar);
+    // A limited strength searches the moves within its spread below the bar for exact scores too.
+    const i32 floor = bar - StrengthSpread() > -KING_CAPTURE ? bar - StrengthSpread() : -KING_CAPTURE;
+    const i32 v = SearchRootMove(t, root, i, d, floor);
     t.info.nodes += static_cast<u64>(t.info.pending_nodes);
     t.info.pending_nodes = 0;
     UnMakeMove(pos, &r.move);
@@ -249,7 +254,7 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
     scored++;
     // With several lines a move that only ties the bar through the table has no line of this
     // iteration to show, so it stays out of the lines.
-    const bool exact = v > bar || (root.lines == 1 && IsExactInTable(pos, &r.move, v, d));
+    const bool exact = v > floor || (root.lines == 1 && IsExactInTable(pos, &r.move, v, d));
     r.score = exact ? v : v - INEXACT_PENALTY;
     r.exact = exact;
     r.fresh = exact;
@@ -310,8 +315,22 @@ static void PutFreshLinesFirst(Root& root) {
   std::memcpy(&root.moves[kept], stale, sizeof(RootMove) * static_cast<size_t>(moved));
 }
 
+// A player promotes to less than a queen only when it is the best move.
+static i32 PickLimitedRootMove(const Root& root) {
+  i32 scores[MAX_MOVES];
+  u8 exact[MAX_MOVES];
+  for (i32 i = 0; i < root.count; i++) {
+    const Move& m = root.moves[i].move;
+    const bool under_promotion = TypeOf(m.new_piece) != TypeOf(m.piece) && TypeOf(m.new_piece) != QUEEN;
+    scores[i] = root.moves[i].score;
+    exact[i] = root.moves[i].exact && (i == 0 || !under_promotion);
+  }
+  return PickStrengthMove(scores, exact, root.count);
+}
+
 // The best move, or with variation on one of the exact moves within 3 of the best exact one.
 static i32 ChooseRootMove(const Root& root) {
+  if (IsStrengthLimited()) return PickLimitedRootMove(root);
   i32 k = 0;
   while (k < root.count && !root.moves[k].exact) k++;
   if (!engine_state.use_random || k == root.count) return 0;
@@ -322,10 +341,14 @@ static i32 ChooseRootMove(const Root& root) {
   return candidates[RandomU32() % static_cast<u32>(n)];
 }
 
+// The reply belongs to the best line's position: a chosen promotion to another piece on the same
+// squares leads to a different one, where that reply would not even be the same move.
 static void SetExpectedReply(Position& pos, const Root& root, const Move* chosen, Move* expected_reply) {
   if (root.best_line.count <= 1) return;
+  const Move* first = &root.best_line.moves[0];
   MakeMove(pos, chosen);
-  if (IsEqualMove(chosen, &root.best_line.moves[0]) && !IsEndOfGame(pos, chosen)) *expected_reply = root.best_line.moves[1];
+  if (IsEqualMove(chosen, first) && chosen->new_piece == first->new_piece && !IsEndOfGame(pos, chosen))
+    *expected_reply = root.best_line.moves[1];
   UnMakeMove(pos, chosen);
 }
 
@@ -346,6 +369,7 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
   t.info.stop = 0;
   pos.null_move_made = 0;
   t.info.in_iid = 0;
+  StartStrengthSearch();
 
   Root root;
   Move chosen{};
@@ -361,8 +385,9 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
 
   // The first iteration always runs, whatever the depth limit, so a legal position gets a move.
   const i32 limit = engine_state.depth_limit < DEEPEST_FULL_PLY ? engine_state.depth_limit : DEEPEST_FULL_PLY;
-  for (i32 d = 12; n > 0; d += 4) {
+  for (i32 d = StrengthFirstDepth(); n > 0; d += 4) {
     const u64 iteration_start = CurrentTimeU64();
+    const u64 nodes_before = t.info.nodes + static_cast<u64>(t.info.pending_nodes);
     const i32 scored = SearchIteration(t, root, d);
     SortRootMoves(root);
     if (root.lines > 1 && t.info.stop) PutFreshLinesFirst(root);
@@ -380,8 +405,9 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
       const u64 took = now > iteration_start ? now - iteration_start : 0;
       if (!NextIterationFits(took, SearchElapsed(), game_state.time_left, game_state.increment)) break;
     }
-    if (d + 4 > limit) break;
+    if (d + 4 > limit || !StrengthNextIterationFits(t.info.nodes, t.info.nodes - nodes_before)) break;
   }
+  WaitLikeAPlayer(t.info.time_limit);
 
   if (best_move) *best_move = chosen;
   if (expected_reply) {

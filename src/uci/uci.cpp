@@ -29,6 +29,7 @@
 #include "search/fsearch.h"
 #include "search/hash.h"
 #include "search/search.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -250,6 +251,12 @@ void SendOptions() {
   SendCommand(line);
   std::snprintf(line, sizeof line, "option name UCI_Chess960 type check default %s", chess960 ? "true" : "false");
   SendCommand(line);
+  std::snprintf(line, sizeof line, "option name UCI_LimitStrength type check default %s",
+                engine_state.limit_strength ? "true" : "false");
+  SendCommand(line);
+  std::snprintf(line, sizeof line, "option name UCI_Elo type spin default %d min %d max %d", engine_state.strength_elo,
+                STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
+  SendCommand(line);
 }
 
 void UciCommand() {
@@ -301,13 +308,20 @@ bool ApplyOption(const char* name, const char* value) {
   } else if (IsSameName(name, "Move Overhead")) {
     if (!ReadNumber(value, 0, MOVE_OVERHEAD_MAX, &number)) return false;
     settings.move_overhead = number;
+  } else if (IsSameName(name, "UCI_LimitStrength")) {
+    if (!ReadCheck(value, &on)) return false;
+    engine_state.limit_strength = on ? 1 : 0;
+  } else if (IsSameName(name, "UCI_Elo")) {
+    if (!ReadNumber(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, &number)) return false;
+    engine_state.strength_elo = static_cast<i32>(number);
   } else {
     return false;
   }
   return true;
 }
 
-constexpr const char* OPTION_NAMES[] = {"Hash", "Ponder", "OwnBook", "Clear Hash", "MultiPV", "Move Overhead", "UCI_Chess960"};
+constexpr const char* OPTION_NAMES[] = {"Hash",          "Ponder",       "OwnBook",           "Clear Hash", "MultiPV",
+                                        "Move Overhead", "UCI_Chess960", "UCI_LimitStrength", "UCI_Elo"};
 
 bool IsKnownOption(const char* name) {
   for (const char* known : OPTION_NAMES)

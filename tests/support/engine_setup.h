@@ -1,6 +1,8 @@
 // Brings the engine's tables up once per test process, the way start-up does in play mode,
 // and puts a position on the board through the real new-game and FEN paths.
 #pragma once
+#include <unistd.h>
+
 #include "board/bitboard.h"
 #include "board/utility.h"
 #include "board/zobrist.h"
@@ -27,4 +29,11 @@ inline bool SetUpPosition(const char* fen = "") {
   InitializeEngineForTests();
   NewGame();
   return fen[0] == '\0' || SetBoardFen(fen);
+}
+
+// The search looks at standard input while it thinks: an open pipe with nothing in it, so that
+// it never reads the test runner's input or sees its end.
+inline bool GiveSearchAnEmptyInput() {
+  int ends[2];
+  return pipe(ends) == 0 && dup2(ends[0], 0) >= 0;
 }

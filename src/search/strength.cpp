@@ -1,0 +1,122 @@
+#include "search/strength.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <thread>
+
+#include "board/utility.h"
+#include "game/finish.h"
+#include "game/game.h"
+#include "search/fsearch.h"
+
+namespace {
+
+// What a setting means, at the settings the calibration measured; between two of them the
+// node budget grows geometrically and the spread shrinks linearly.
+struct StrengthKnot {
+  i32 elo;
+  double log2_nodes;  // the node budget of one move
+  i32 spread;         // hundredths of a pawn
+};
+
+constexpr StrengthKnot STRENGTH_KNOTS[] = {
+    {STRENGTH_ELO_MIN, 9.0, 250}, {1000, 12.5, 20}, {1300, 14.2, 0},
+    {1600, 16.25, 0},             {1800, 18.0, 0},  {STRENGTH_ELO_MAX, 21.0, 0},
+};
+static_assert(STRENGTH_KNOTS[0].elo == STRENGTH_ELO_MIN);
+static_assert(STRENGTH_KNOTS[std::size(STRENGTH_KNOTS) - 1].elo == STRENGTH_ELO_MAX);
+static_assert(STRENGTH_ELO_DEFAULT >= STRENGTH_ELO_MIN && STRENGTH_ELO_DEFAULT <= STRENGTH_ELO_MAX);
+
+// Two plies and the captures below them: the least a player looks at, and enough to see a
+// mate in one.
+constexpr i32 LIMITED_FIRST_DEPTH = 8;
+constexpr i32 FULL_FIRST_DEPTH = 12;
+// The next iteration is taken to cost this many times the last; a search that overdraws its
+// budget this many times over is stopped inside an iteration.
+constexpr u64 ITERATION_GROWTH = 3;
+constexpr u64 OVERDRAFT = 3;
+// A player takes about half of what the full search would spend on the move.
+constexpr u64 THINKING_SHARE = 2;
+constexpr auto WAIT_STEP = std::chrono::milliseconds(10);
+
+struct StrengthSearch {
+  bool limited;
+  u64 nodes;  // the budget of this move
+  i32 spread;
+  bool iterated;  // the first iteration, which always runs to its end, is over
+};
+
+StrengthSearch current{};
+
+// The knot at or below the setting, and its successor.
+StrengthSearch Interpolate(i32 elo) {
+  size_t k = 0;
+  while (k + 2 < std::size(STRENGTH_KNOTS) && STRENGTH_KNOTS[k + 1].elo <= elo) ++k;
+  const StrengthKnot& a = STRENGTH_KNOTS[k];
+  const StrengthKnot& b = STRENGTH_KNOTS[k + 1];
+  const double t = static_cast<double>(elo - a.elo) / static_cast<double>(b.elo - a.elo);
+  StrengthSearch s{};
+  s.limited = true;
+  s.nodes = static_cast<u64>(std::exp2(a.log2_nodes + t * (b.log2_nodes - a.log2_nodes)));
+  s.spread = static_cast<i32>(std::lround(a.spread + t * (b.spread - a.spread)));
+  return s;
+}
+
+}  // namespace
+
+bool IsValidStrengthElo(i64 elo) { return elo >= STRENGTH_ELO_MIN && elo <= STRENGTH_ELO_MAX; }
+
+void StartStrengthSearch() {
+  current = StrengthSearch{};
+  if (!engine_state.limit_strength || engine_state.analyze_mode) return;
+  if (!IsValidStrengthElo(engine_state.strength_elo) || engine_state.strength_elo >= STRENGTH_ELO_MAX) return;
+  current = Interpolate(engine_state.strength_elo);
+}
+
+bool IsStrengthLimited() { return current.limited; }
+
+i32 StrengthFirstDepth() { return current.limited ? LIMITED_FIRST_DEPTH : FULL_FIRST_DEPTH; }
+
+i32 StrengthSpread() { return current.limited ? current.spread : 0; }
+
+bool IsStrengthNodeLimitReached(u64 nodes) {
+  return current.limited && current.iterated && nodes >= OVERDRAFT * current.nodes;
+}
+
+bool StrengthNextIterationFits(u64 nodes, u64 iteration_nodes) {
+  current.iterated = true;
+  return !current.limited || nodes + ITERATION_GROWTH * iteration_nodes <= current.nodes;
+}
+
+i32 PickStrengthMove(const i32* scores, const u8* exact, i32 count) {
+  i32 k = 0;
+  while (k < count && !exact[k]) ++k;
+  if (k == count) return 0;
+  if (IsMateEval(scores[k]) && scores[k] > 0) return k;
+  const i32 spread = StrengthSpread();
+  i32 chosen = k;
+  i64 chosen_value = INT64_MIN;
+  for (i32 i = k; i < count && scores[i] >= scores[k] - spread; ++i) {
+    if (!exact[i]) continue;
+    const i64 push = spread > 0 ? static_cast<i64>(RandomU32() % static_cast<u32>(spread + 1)) : 0;
+    if (scores[i] + push > chosen_value) {
+      chosen_value = scores[i] + push;
+      chosen = i;
+    }
+  }
+  return chosen;
+}
+
+void WaitLikeAPlayer(u64 budget) {
+  if (!current.limited || engine_state.pondering || engine_state.analyze_mode) return;
+  if (game_state.time_left >= UNLIMITED_TIME && game_state.move_time == 0) return;
+  // A search stopped by a command (the order to move now, a new position) answers at once.
+  if (search_info.stop && !IsStrengthNodeLimitReached(search_info.nodes)) return;
+  const u64 target = budget / THINKING_SHARE;
+  while (SearchElapsed() < target) {
+    if (PollCommandsNow()) return;
+    std::this_thread::sleep_for(WAIT_STEP);
+  }
+}

@@ -1,0 +1,35 @@
+// The strength limit: the engine plays at a rating of its calibrated scale through a node
+// budget for each move, a pick among the better root moves with bounded noise, and the
+// thinking time a player would take. Owns the budget of the search in progress; the setting
+// itself lives in engine_state (limit_strength, strength_elo).
+#pragma once
+#include "board/types.h"
+
+// The range of the setting. The top is the engine's own measured rating: there the limit is
+// the full search.
+inline constexpr i32 STRENGTH_ELO_MIN = 600;
+inline constexpr i32 STRENGTH_ELO_MAX = 2000;
+inline constexpr i32 STRENGTH_ELO_DEFAULT = 1500;
+
+bool IsValidStrengthElo(i64 elo);
+// Whether the search about to start (or running) plays below full strength: the limit is on,
+// below the top, and the search is the engine's own move or a ponder search, not analysis.
+bool IsStrengthLimited();
+// Called at the start of every search: takes the setting in force for this one.
+void StartStrengthSearch();
+// The depth of the first iteration, in quarter plies (12, three plies, at full strength).
+i32 StrengthFirstDepth();
+// How far below the best score so far a root move is still searched for an exact score.
+i32 StrengthSpread();
+// The node budget is overdrawn: the search stops as at any other limit. The first iteration
+// always runs to its end, so that every root move has a score to pick from.
+bool IsStrengthNodeLimitReached(u64 nodes);
+// After each iteration: whether another fits the node budget, from the nodes of the one just
+// finished.
+bool StrengthNextIterationFits(u64 nodes, u64 iteration_nodes);
+// Picks among the root moves, sorted best first: the exact ones within the spread of the best
+// exact one, each with a random push below the spread. A mate for the engine is always played.
+i32 PickStrengthMove(const i32* scores, const u8* exact, i32 count);
+// Spends what is left of a player's thinking time, polling the input as the search does,
+// after a search that ended by its own limits.
+void WaitLikeAPlayer(u64 budget);
