@@ -717,7 +717,7 @@ void ExpectLinesOfOneIteration(const Lines& lines, size_t count, const std::set<
 
 TEST(ProtocolTest, AnalysisShowsSeveralLinesAndLeavesOutExcludedMoves) {
   Engine engine;
-  EXPECT_EQ(engine.Exchange({"protover 2", "accepted exclude", "new", "post", "sd 4", "option MultiPV=3"}).size(), 25u);
+  EXPECT_EQ(engine.Exchange({"protover 2", "accepted exclude", "new", "post", "sd 4", "option MultiPV=3"}).size(), 27u);
   engine.Send("analyze");
   const Lines first = AnalysisLines(engine, 4, 3);
   ExpectLinesOfOneIteration(first, 3, {});

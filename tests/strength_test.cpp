@@ -115,14 +115,14 @@ TEST_F(StrengthTest, WeakestSettingPlaysOnlyLegalMovesToTheEnd) {
     Move list[MAX_MOVES];
     i32 n = 0;
     const Move* last = ply > 0 ? &game_state.last_move : nullptr;
-    GenerateAllLegalMoves(list, &n, last);
-    if (n == 0 || IsInsufficientMaterial()) break;
+    GenerateAllLegalMoves(game_position, list, &n, last);
+    if (n == 0 || IsInsufficientMaterial(game_position)) break;
     Move best{};
     FindBestMove(&best, nullptr, last);
     bool legal = false;
     for (i32 i = 0; i < n; ++i) legal = legal || (IsEqualMove(&best, &list[i]) && best.new_piece == list[i].new_piece);
     ASSERT_TRUE(legal) << "ply " << ply << ": " << WrittenMove(&best);
-    MakeMove(&best);
+    MakeMove(game_position, &best);
     game_state.last_move = best;
   }
   EXPECT_GT(ply, 10);

@@ -14,7 +14,8 @@
 #   -t TC       time control (default: 10+0.1)
 #   -j N        matches at once (default: 3)
 #   -f          fit and plot only, from the matches already in OUTDIR
-# Output in OUTDIR: one folder per match, ratings.txt (the table) and calibration.png.
+# Output in OUTDIR: one folder per match (A-vs-B; a second folder of the same match may be
+# added as A-vs-B.2), results.txt, ratings.txt (the table) and calibration.png.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +26,7 @@ openings=$root/tools/calibrate-openings.fen
 tc=10+0.1
 jobs=3
 fit_only=0
+top=2000  # the highest setting: the full search
 
 usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
 while getopts "e:m:p:P:t:j:fh" option; do
@@ -96,7 +98,9 @@ for summary in "$out"/*-vs-*/summary.txt; do
   wins=$(sed -n 's/.* A_wins=\([0-9]*\).*/\1/p' <<<"$line")
   draws=$(sed -n 's/.* draws=\([0-9]*\).*/\1/p' <<<"$line")
   losses=$(sed -n 's/.* A_losses=\([0-9]*\).*/\1/p' <<<"$line")
-  echo "${dir%%-vs-*} ${dir#*-vs-} $wins $draws $losses"
+  # A match continued in a second folder is named A-vs-B.2 (and so on).
+  opponent=${dir#*-vs-}
+  echo "${dir%%-vs-*} ${opponent%%.*} $wins $draws $losses"
 done >"$out/results.txt"
 
 python3 - "$out" "$POOL_RATINGS" <<'EOF'
@@ -114,6 +118,16 @@ for line in open(out + "/results.txt"):
     w, d, l = int(w), int(d), int(l)
     if w + d + l:
         games.append((a, b, w + d / 2, w + d + l))
+# Only players tied to the pool, directly or through a chain, can be placed on its scale.
+tied = set(fixed)
+while True:
+    more = {p for a, b, _, _ in games for p, q in ((a, b), (b, a)) if q in tied} - tied
+    if not more:
+        break
+    tied |= more
+for p in sorted({p for a, b, _, _ in games for p in (a, b)} - tied):
+    print(f"{p}: not tied to the pool by any match, left out", file=sys.stderr)
+games = [g for g in games if g[0] in tied and g[1] in tied]
 free = sorted({p for a, b, _, _ in games for p in (a, b) if p not in fixed}, key=lambda p: (p != "full", p))
 index = {p: i for i, p in enumerate(free)}
 k = 400 / math.log(10)
@@ -175,9 +189,10 @@ EOF
 
 # The plot: measured rating with its error bar against the setting, and the line where they agree.
 full=$(awk '$1 == "full" {print $2, $3}' "$out/ratings.txt")
-grep -v '^#' "$out/ratings.txt" | awk '$1 != "full"' | sort -n >"$out/settings.dat"
+# "full" is the top setting, where the limit is the full search.
+grep -v '^#' "$out/ratings.txt" | awk -v top="$top" '{ if ($1 == "full") $1 = top; print }' | sort -n >"$out/settings.dat"
 {
-  echo "set terminal pngcairo size 800,600"
+  echo "set terminal pngcairo size 800,600 noenhanced"
   echo "set output '$out/calibration.png'"
   echo "set title 'Strength limit at $tc: measured rating against setting (95% error bars)'"
   echo "set xlabel 'setting (UCI_Elo, --elo)'"

@@ -22,7 +22,7 @@ struct StrengthKnot {
 };
 
 constexpr StrengthKnot STRENGTH_KNOTS[] = {
-    {STRENGTH_ELO_MIN, 9.0, 250}, {1000, 12.5, 20}, {1300, 14.2, 0},
+    {STRENGTH_ELO_MIN, 9.0, 250}, {1000, 13.2, 10}, {1300, 14.2, 0},
     {1600, 16.25, 0},             {1800, 18.0, 0},  {STRENGTH_ELO_MAX, 21.0, 0},
 };
 static_assert(STRENGTH_KNOTS[0].elo == STRENGTH_ELO_MIN);
