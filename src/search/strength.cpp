@@ -13,8 +13,9 @@
 
 namespace {
 
-// What a setting means, at the settings the calibration measured; between two of them the
-// node budget grows geometrically and the spread shrinks linearly.
+// What a setting means, at the settings the calibration measured: each knot stands at the
+// rating its node budget and spread were measured at; between two of them the node budget
+// grows geometrically and the spread shrinks linearly.
 struct StrengthKnot {
   i32 elo;
   double log2_nodes;  // the node budget of one move
@@ -22,8 +23,8 @@ struct StrengthKnot {
 };
 
 constexpr StrengthKnot STRENGTH_KNOTS[] = {
-    {STRENGTH_ELO_MIN, 9.0, 250}, {1000, 13.2, 10}, {1300, 14.2, 0},
-    {1600, 16.25, 0},             {1800, 18.0, 0},  {STRENGTH_ELO_MAX, 21.0, 0},
+    {STRENGTH_ELO_MIN, 9.0, 250}, {1140, 13.2, 10}, {1463, 14.2, 0},
+    {1715, 16.25, 0},             {1834, 18.0, 0},  {STRENGTH_ELO_MAX, 21.0, 0},
 };
 static_assert(STRENGTH_KNOTS[0].elo == STRENGTH_ELO_MIN);
 static_assert(STRENGTH_KNOTS[std::size(STRENGTH_KNOTS) - 1].elo == STRENGTH_ELO_MAX);
