@@ -2,11 +2,14 @@
 // tables), and prints the nodes and the speed. The total node count is a signature of the
 // search: any change of the search's behaviour changes it.
 //
-// olvenir-bench [plies [positions]]   (defaults: 7 plies, every position)
+// olvenir-bench [-t THREADS] [-m MILLISECONDS] [plies [positions]]
+//   defaults: 1 thread, 7 plies, every position; -m searches each position for that time
+//   instead of to a depth (for the speed of several threads).
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/command.h"
 #include "engine/engine.h"
@@ -77,10 +80,23 @@ static void InitializeBench() {
 }
 
 int main(int argc, char** argv) {
-  const int plies = argc > 1 ? std::atoi(argv[1]) : 7;
-  int count = argc > 2 ? std::atoi(argv[2]) : POSITION_COUNT;
-  if (plies < 1 || count < 1) {
-    std::fprintf(stderr, "usage: olvenir-bench [plies [positions]]\n");
+  int threads = 1;
+  int milliseconds = 0;
+  int first = 1;
+  for (; first + 1 < argc && argv[first][0] == '-'; first += 2) {
+    if (std::strcmp(argv[first], "-t") == 0) {
+      threads = std::atoi(argv[first + 1]);
+    } else if (std::strcmp(argv[first], "-m") == 0) {
+      milliseconds = std::atoi(argv[first + 1]);
+    } else {
+      break;
+    }
+  }
+  const int plies = argc > first ? std::atoi(argv[first]) : 7;
+  int count = argc > first + 1 ? std::atoi(argv[first + 1]) : POSITION_COUNT;
+  if (plies < 1 || count < 1 || threads < 1 || threads > MAX_SEARCH_THREADS || milliseconds < 0 ||
+      (first < argc && argv[first][0] == '-')) {
+    std::fprintf(stderr, "usage: olvenir-bench [-t threads] [-m milliseconds] [plies [positions]]\n");
     return 2;
   }
   if (count > POSITION_COUNT) count = POSITION_COUNT;
@@ -95,9 +111,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "olvenir-bench: position %d refused: %s\n", i + 1, POSITIONS[i]);
       return 1;
     }
-    engine_state.depth_limit = 4 * plies;
+    engine_state.depth_limit = milliseconds > 0 ? 4 * 200 : 4 * plies;
+    engine_state.threads = threads;
     game_state.time_left = UNLIMITED_TIME;
     game_state.increment = 0;
+    // The engine's clock counts centiseconds; a time per move is used to its end, less a margin.
+    game_state.move_time = static_cast<u64>(milliseconds / 10);
     Move best;
     Move reply;
     const i32 score = FindBestMove(&best, &reply, game_state.no_last_move ? nullptr : &game_state.last_move);

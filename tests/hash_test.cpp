@@ -79,8 +79,8 @@ TEST(HashDeathTest, FailedAllocationIsFatal) {
 
 TEST_F(HashTest, ClearingLeavesNoKeyToMatch) {
   for (HashEntry* table : {hash_table_1, hash_table_2, hash_table_q}) {
-    EXPECT_EQ(table[0].key, 1u);
-    EXPECT_EQ(table[1].key, 0u);
+    EXPECT_EQ(ReadHashSlot(&table[0]).key, 1u);
+    EXPECT_EQ(ReadHashSlot(&table[1]).key, 0u);
   }
   i32 move = 7;
   EXPECT_EQ(ProbeHashTable(0, 0, -100, 100, 0, &move), NO_SCORE);
@@ -133,12 +133,12 @@ TEST_F(HashTest, MateScoresBecomeBoundsOfAnyDepth) {
   EXPECT_EQ(move, 4);
   EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, 0, 500, 2001, &move), NO_SCORE);
   StoreHashTable(LOW, HIGH_B, 999990, 8, HASH_UPPER, 4);
-  EXPECT_EQ(hash_table_1[LOW].key, (u64{HIGH_A} << 32) | LOW) << "an upper bound on a mate is not stored";
+  EXPECT_EQ(ReadHashSlot(&hash_table_1[LOW]).key, (u64{HIGH_A} << 32) | LOW) << "an upper bound on a mate is not stored";
 
   StoreQuiescenceHashTable(LOW, HIGH_A, -999990, HASH_EXACT, 2);
   EXPECT_EQ(ProbeQuiescenceHashTable(LOW, HIGH_A, -998000, 0, &move), -998000);
   StoreQuiescenceHashTable(LOW, HIGH_B, -999990, HASH_LOWER, 2);
-  EXPECT_EQ(hash_table_q[LOW].key, (u64{HIGH_A} << 32) | LOW);
+  EXPECT_EQ(ReadHashSlot(&hash_table_q[LOW]).key, (u64{HIGH_A} << 32) | LOW);
 }
 
 TEST_F(HashTest, QuiescenceProbeHonoursTheBoundAgainstTheWindow) {
@@ -194,7 +194,7 @@ TEST_F(HashTest, DeeperEntrySurvivesForTheSamePositionOrFourPliesAway) {
     i32 move;
     EXPECT_EQ(ProbeHashTable(LOW, HIGH_B, -100, 100, 4, &move), -30) << "the always-replace table takes it";
     EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, -100, 100, 20, &move), c.survives ? 70 : NO_SCORE);
-    EXPECT_EQ(hash_table_2[LOW].age, c.survives ? c.first_ply : c.second_ply);
+    EXPECT_EQ(ReadHashSlot(&hash_table_2[LOW]).age, c.survives ? c.first_ply : c.second_ply);
   }
 
   // Same position: the deeper result stays even from far away, and an equally deep store replaces.
@@ -210,7 +210,7 @@ TEST_F(HashTest, DeeperEntrySurvivesForTheSamePositionOrFourPliesAway) {
   EXPECT_EQ(move, 7) << "the always-replace table's move overrides the deep one";
   StoreHashTable(LOW, HIGH_B, 5, 20, HASH_EXACT, 2);
   EXPECT_EQ(ProbeHashTable(LOW, HIGH_B, -100, 100, 20, &move), 5);
-  EXPECT_EQ(hash_table_2[LOW].key, (u64{HIGH_B} << 32) | LOW);
+  EXPECT_EQ(ReadHashSlot(&hash_table_2[LOW]).key, (u64{HIGH_B} << 32) | LOW);
 }
 
 TEST_F(HashTest, ShallowHitInTheAlwaysReplaceTableDeliversItsMove) {
@@ -228,14 +228,34 @@ TEST_F(HashTest, ForcedEntryBecomesExactAndKeepsDepthAndMove) {
   ForceHashTable(LOW, HIGH_A, 0);
   ForceHashTable(LOW, HIGH_B, 99);  // another position: nothing happens
   for (HashEntry* table : {hash_table_1, hash_table_2}) {
-    EXPECT_EQ(table[LOW].type, HASH_EXACT);
-    EXPECT_EQ(table[LOW].eval, 0);
-    EXPECT_EQ(table[LOW].depth, 12);
-    EXPECT_EQ(table[LOW].move, 2);
+    EXPECT_EQ(ReadHashSlot(&table[LOW]).type, HASH_EXACT);
+    EXPECT_EQ(ReadHashSlot(&table[LOW]).eval, 0);
+    EXPECT_EQ(ReadHashSlot(&table[LOW]).depth, 12);
+    EXPECT_EQ(ReadHashSlot(&table[LOW]).move, 2);
   }
-  EXPECT_EQ(hash_table_2[LOW].age, 3);
+  EXPECT_EQ(ReadHashSlot(&hash_table_2[LOW]).age, 3);
   i32 move;
   EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, 100, 200, 12, &move), 0);
 }
 
 }  // namespace
+
+// Two threads may write one slot at once: an entry whose words come from two different
+// stores matches neither key, so no thread takes one position's score for another's.
+TEST_F(HashTest, EntryTornBetweenTwoStoresMatchesNoKey) {
+  SetHashTableAge(0);
+  StoreHashTable(LOW, HIGH_A, 70, 20, HASH_EXACT, 3);
+  const HashEntry first = hash_table_1[LOW];
+  StoreHashTable(LOW, HIGH_B, -30, 24, HASH_LOWER, 5);
+  const HashEntry second = hash_table_1[LOW];
+  for (const HashEntry torn : {HashEntry{first.check, second.data, second.extra},
+                               HashEntry{second.check, first.data, second.extra},
+                               HashEntry{second.check, second.data, first.extra}}) {
+    hash_table_1[LOW] = torn;
+    hash_table_2[LOW] = torn;
+    i32 move = 0;
+    EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, -100, 100, 0, &move), NO_SCORE);
+    EXPECT_EQ(ProbeHashTable(LOW, HIGH_B, -100, 100, 0, &move), NO_SCORE);
+    EXPECT_EQ(move, -1) << "no move from a torn entry either";
+  }
+}

@@ -109,7 +109,8 @@ TEST(ProtocolTest, HandshakeAnnouncesTheFeaturesThenTheSettings) {
                           "feature sigint=0",      "feature sigterm=0",                "feature reuse=1",
                           "feature analyze=1",     "feature variants=\"normal,fischerandom\"","feature colors=0",
                           "feature ics=1",         "feature pause=1",                  "feature name=1",
-                          "feature exclude=1",     "feature memory=1",                 "feature option=\"Book -check 0\"",
+                          "feature exclude=1",     "feature memory=1",                 "feature smp=1",
+                          "feature option=\"Book -check 0\"",
                           "feature option=\"Random -check 1\"",                           "feature option=\"Resign -check 1\"",
                           "feature option=\"UCI_LimitStrength -check 0\"",
                           "feature option=\"UCI_Elo -spin 1500 600 2000\"",
@@ -477,8 +478,8 @@ TEST(ProtocolTest, SettingsAreAnnouncedWithTheCommandLinesValues) {
   for (const Case& c : cases) {
     Engine engine(c.options, dir);
     const Lines features = engine.Exchange({"protover 2"});
-    ASSERT_EQ(features.size(), 27u);
-    EXPECT_EQ(Lines(features.begin() + 20, features.end() - 2), c.settings);
+    ASSERT_EQ(features.size(), 28u);
+    EXPECT_EQ(Lines(features.begin() + 21, features.end() - 2), c.settings);
   }
 }
 
@@ -527,9 +528,9 @@ TEST(ProtocolTest, StrengthOptionsTakeACheckAndARatingWithinTheRange) {
                    "Error (invalid option value): option UCI_Elo=", "Error (invalid option value): option UCI_Elo=12x",
                    "Error (unknown command): option UCI_Elo 1200"}));
   const Lines features = engine.Exchange({"protover 2"});
-  ASSERT_EQ(features.size(), 27u);
-  EXPECT_EQ(features[23], "feature option=\"UCI_LimitStrength -check 1\"");
-  EXPECT_EQ(features[24], "feature option=\"UCI_Elo -spin 1200 600 2000\"");
+  ASSERT_EQ(features.size(), 28u);
+  EXPECT_EQ(features[24], "feature option=\"UCI_LimitStrength -check 1\"");
+  EXPECT_EQ(features[25], "feature option=\"UCI_Elo -spin 1200 600 2000\"");
   EXPECT_EQ(engine.Quit(), 0);
 }
 
@@ -717,7 +718,7 @@ void ExpectLinesOfOneIteration(const Lines& lines, size_t count, const std::set<
 
 TEST(ProtocolTest, AnalysisShowsSeveralLinesAndLeavesOutExcludedMoves) {
   Engine engine;
-  EXPECT_EQ(engine.Exchange({"protover 2", "accepted exclude", "new", "post", "sd 4", "option MultiPV=3"}).size(), 27u);
+  EXPECT_EQ(engine.Exchange({"protover 2", "accepted exclude", "new", "post", "sd 4", "option MultiPV=3"}).size(), 28u);
   engine.Send("analyze");
   const Lines first = AnalysisLines(engine, 4, 3);
   ExpectLinesOfOneIteration(first, 3, {});

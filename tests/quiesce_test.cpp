@@ -23,7 +23,8 @@ constexpr char HANGING_ROOK[] = "k7/3r4/8/8/n2Q3p/8/8/6K1 w - - 0 1";
 
 u32 KeyLow() { return static_cast<u32>(game_position.zobrist_key); }
 u32 KeyHigh() { return static_cast<u32>(game_position.zobrist_key >> 32); }
-HashEntry* QuiescenceSlot() { return &hash_table_q[KeyLow() & HASH_TABLE_MASK]; }
+HashEntry* QuiescenceEntry() { return &hash_table_q[KeyLow() & HASH_TABLE_MASK]; }
+HashSlot QuiescenceSlot() { return ReadHashSlot(QuiescenceEntry()); }
 
 struct Search {
   i32 score;
@@ -46,9 +47,9 @@ TEST(QuiesceTest, StandPatAtBetaCutsOffAtOnce) {
   const Search s = Quiesce(static_score - 50, static_score);
   EXPECT_EQ(s.score, static_score);
   EXPECT_EQ(s.nodes, 1) << "no capture was tried";
-  EXPECT_EQ(QuiescenceSlot()->type, HASH_LOWER);
-  EXPECT_EQ(QuiescenceSlot()->eval, static_score);
-  EXPECT_EQ(QuiescenceSlot()->move, -1);
+  EXPECT_EQ(QuiescenceSlot().type, HASH_LOWER);
+  EXPECT_EQ(QuiescenceSlot().eval, static_score);
+  EXPECT_EQ(QuiescenceSlot().move, -1);
 }
 
 TEST(QuiesceTest, CapturingTheKingScoresAMateAtThisPly) {
@@ -73,13 +74,13 @@ TEST(QuiesceTest, CapturingTheKingScoresAMateAtThisPly) {
 TEST(QuiesceTest, QuietPositionIsExactWhenItRaisesAlphaElseAnUpperBound) {
   ASSERT_TRUE(SetUpPosition("k7/8/2K5/8/8/8/8/8 w - - 0 1"));
   EXPECT_EQ(Quiesce(0, 100).score, 36);
-  EXPECT_EQ(QuiescenceSlot()->type, HASH_EXACT);
-  EXPECT_EQ(QuiescenceSlot()->eval, 36);
-  EXPECT_EQ(QuiescenceSlot()->move, -1);
+  EXPECT_EQ(QuiescenceSlot().type, HASH_EXACT);
+  EXPECT_EQ(QuiescenceSlot().eval, 36);
+  EXPECT_EQ(QuiescenceSlot().move, -1);
   NewHashTable();
   EXPECT_EQ(Quiesce(50, 100).score, 36) << "fail-soft: the static score below alpha";
-  EXPECT_EQ(QuiescenceSlot()->type, HASH_UPPER);
-  EXPECT_EQ(QuiescenceSlot()->eval, 36);
+  EXPECT_EQ(QuiescenceSlot().type, HASH_UPPER);
+  EXPECT_EQ(QuiescenceSlot().eval, 36);
 }
 
 TEST(QuiesceTest, SecondVisitIsAnsweredFromTheTableAndTheBoardIsRestored) {
@@ -95,10 +96,12 @@ TEST(QuiesceTest, SecondVisitIsAnsweredFromTheTableAndTheBoardIsRestored) {
   EXPECT_EQ(std::memcmp(board, game_position.board, sizeof board), 0);
   EXPECT_EQ(game_position.zobrist_key, key);
   EXPECT_EQ(Evaluate(game_position, MainSearchThread().pawn_cache), static_score);
-  ASSERT_EQ(QuiescenceSlot()->type, HASH_EXACT);
-  EXPECT_EQ(QuiescenceSlot()->move, 1);
+  ASSERT_EQ(QuiescenceSlot().type, HASH_EXACT);
+  EXPECT_EQ(QuiescenceSlot().move, 1);
 
-  QuiescenceSlot()->eval = first.score + 777;  // only the table can know this score
+  HashSlot poked = QuiescenceSlot();
+  poked.eval = first.score + 777;  // only the table can know this score
+  WriteHashSlot(QuiescenceEntry(), poked);
   const Search second = Quiesce(-WIDE, WIDE);
   EXPECT_EQ(second.score, first.score + 777);
   EXPECT_EQ(second.nodes, 1);
@@ -121,8 +124,8 @@ TEST(QuiesceTest, TableMoveGoesFirstAndIsStoredInGenerationOrder) {
     // A lower bound far below beta gives no score but hands out its move.
     StoreQuiescenceHashTable(KeyLow(), KeyHigh(), -WIDE / 2, HASH_LOWER, c.table_move);
     EXPECT_EQ(Quiesce(-WIDE, WIDE).score, plain);
-    EXPECT_EQ(QuiescenceSlot()->type, HASH_EXACT);
-    EXPECT_EQ(QuiescenceSlot()->move, c.stored_move);
+    EXPECT_EQ(QuiescenceSlot().type, HASH_EXACT);
+    EXPECT_EQ(QuiescenceSlot().move, c.stored_move);
   }
 }
 

@@ -118,6 +118,7 @@ TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
       "option name UCI_Chess960 type check default false",
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 1500 min 600 max 2000",
+      "option name Threads type spin default 1 min 1 max 256",
       "uciok",
   };
   EXPECT_EQ(uci.Handshake(), expected);

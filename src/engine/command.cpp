@@ -16,6 +16,7 @@
 #include "records/dump.h"
 #include "records/enforce.h"
 #include "search/evaluate.h"
+#include "search/search.h"
 #include "search/hash.h"
 #include "search/strength.h"
 
@@ -41,7 +42,7 @@ constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
     {"--hash-size", false}, {"--no-book", true},   {"--no-random", true}, {"--no-resign", true},
     {"--verbose", true},    {"--version", true},   {"--help", true},      {"--make-book", true},
     {"--show-book", true},  {"--format", false},   {"-f", false},         {"-o", false},
-    {"--book", false},      {"--elo", false},
+    {"--book", false},      {"--elo", false},       {"--threads", false},
 };
 
 constexpr i32 HELP_WIDTH = 79;         // lines without the program name
@@ -52,6 +53,7 @@ constexpr const char* HELP_LINES[] = {
     "Options:",
     "  --hash-size MB    specify maximum hash table size in megabytes (default: 128)",
     "  --book FILE       specify opening book file (default: olvenir.bk)",
+    "  --threads N       search with N threads (default: 1; 1 to 256)",
     "  --no-book         disable opening book",
     "  --no-random       disable game variation",
     "  --no-resign       disable game resignation",
@@ -67,7 +69,7 @@ constexpr const char* HELP_LINES[] = {
     "",
     "A book file whose name ends in .bin is read and written in Polyglot format.",
 };
-static_assert(std::size(HELP_LINES) == 19);
+static_assert(std::size(HELP_LINES) == 20);
 
 constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
 constexpr bool HelpLinesFit() {
@@ -242,6 +244,14 @@ void ApplyPlayOptions(const OptionEntry* table) {
     }
     engine_state.hash_size = static_cast<i32>(megabytes);
   }
+  if (IsPresentOption(table, OPTION_COUNT, "--threads")) {
+    const char* value = GetOptionValueByName(table, OPTION_COUNT, "--threads");
+    const i64 threads = ReadLeadingNumber(value, MAX_SEARCH_THREADS + 1);
+    if (threads < 1 || threads > MAX_SEARCH_THREADS) {
+      FatalErrorF("%s: invalid option value (\"--threads=%s\")", MY_FILE_NAME, value);
+    }
+    engine_state.threads = static_cast<i32>(threads);
+  }
   if (IsPresentOption(table, OPTION_COUNT, "--no-book")) {
     engine_state.use_book = 0;
     book_refused = true;
@@ -302,6 +312,9 @@ void Initialize(int argc, char** argv) {
 bool IsBookRefusedByOption() { return book_refused; }
 
 void Finalize() {
+  // A quit or the end of input may come while a search runs: its helpers end before the
+  // tables they read are freed.
+  StopHelpers();
   FinalizeHashTable();
   if (engine_state.use_book) FinalizeBook();
 }

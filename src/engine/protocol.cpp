@@ -128,6 +128,7 @@ void SendFeatures() {
   // The settings an interface may show in its dialogs: the hash size, and the switches of the
   // command line, each with its value now.
   SendCommand("feature memory=1");
+  SendCommand("feature smp=1");
   for (const EngineOption& option : ENGINE_OPTIONS) {
     std::snprintf(text, sizeof text, "feature option=\"%s -check %d\"", option.name, engine_state.*option.flag);
     SendCommand(text);
@@ -269,6 +270,19 @@ bool MemoryCommand(const char* line) {
     return true;
   }
   engine_state.hash_size = megabytes;
+  return true;
+}
+
+// The number of search threads, from the next search on (the interface's "cores").
+bool CoresCommand(const char* line) {
+  const char* cursor = line + std::strlen("cores");
+  i32 cores = 0;
+  if (!ReadNumber(&cursor, &cores)) return false;
+  if (cores < 1 || cores > MAX_SEARCH_THREADS) {
+    ReportError("invalid number of cores", line);
+    return true;
+  }
+  engine_state.threads = cores;
   return true;
 }
 
@@ -545,11 +559,12 @@ constexpr Command COMMANDS[] = {
     {"pause", true, DoNothing},
     {"resume", true, DoNothing},
     {"memory", false, MemoryCommand},
+    {"cores", false, CoresCommand},
     {"option", false, OptionCommand},
     {"exclude", false, ExcludeCommand, Needs::kBoard},
     {"include", false, IncludeCommand, Needs::kBoard},
 };
-static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 42);
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 43);
 
 bool IsMatchingCommand(const Command& command, const char* line) {
   if (command.whole_line) return std::strcmp(line, command.word) == 0;

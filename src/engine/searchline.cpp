@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "records/portable.h"
 #include "search/fsearch.h"
+#include "search/search.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool IsLineIn(const char* line, const char (*table)[12], i32 count, bool whole_l
 
 void SendProgress() {
   analyze_info.elapsed = SearchElapsed();
-  analyze_info.nodes = search_info.nodes;
+  analyze_info.nodes = SearchNodes();
   char text[128];
   std::snprintf(text, sizeof text, "stat01:%8" PRIu64 "%11" PRIu64 "%3d%4d%4d%8s", analyze_info.elapsed,
                 analyze_info.nodes, analyze_info.depth, analyze_info.moves_left, analyze_info.moves_total,
@@ -100,7 +101,7 @@ i32 ThinkingScore(i32 score) {
 // comes from the PGN writer, which writes to a stream.
 void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
   if (!engine_state.post_thinking) return;
-  std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, ThinkingScore(score), SearchElapsed(), search_info.nodes);
+  std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, ThinkingScore(score), SearchElapsed(), SearchNodes());
   WritePgnMoveList(stdout, line->moves, line->count, true, game_state.ply_count + pgn_game_info.first_ply, 1000000,
                    nullptr);
   std::printf("\n");

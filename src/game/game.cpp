@@ -22,6 +22,7 @@ void InitializeEngineState() {
   engine_state.may_resign = 1;
   engine_state.verbose = 0;
   engine_state.hash_size = 128;
+  engine_state.threads = 1;
 }
 
 void NewEngineState() {

@@ -24,7 +24,10 @@ struct EngineState {
   u8 game_begun;  // a new game has been set up since start-up (its board may be empty again)
   u8 limit_strength;
   i32 strength_elo;  // the rating played at while limit_strength is set
+  i32 threads;    // search threads, from the next search on
 };
+
+inline constexpr i32 MAX_SEARCH_THREADS = 256;
 
 struct GameState {
   u8 no_last_move;

@@ -18,11 +18,14 @@
 #include "search/hash.h"
 #include "search/quiesce.h"
 #include "search/strength.h"
+#include "search/search.h"
 
 static SearchThread main_thread;
 SearchInfo& search_info = main_thread.info;
 
 SearchThread& MainSearchThread() { return main_thread; }
+
+std::atomic<bool> helpers_stop{false};
 AnalyzeInfo analyze_info;
 SearchLimits search_limits;
 
@@ -83,22 +86,34 @@ static bool PollInput() {
 bool PollCommandsNow() { return PollInput(); }
 
 bool IsNodeLimitReached() {
-  return (search_limits.nodes != 0 && search_info.nodes >= search_limits.nodes) ||
+  return (search_limits.nodes != 0 && SearchNodes() >= search_limits.nodes) ||
          IsStrengthNodeLimitReached(search_info.nodes);
 }
 
 static bool Poll(SearchThread& t) {
   t.info.nodes += static_cast<u64>(t.info.pending_nodes);
   t.info.pending_nodes = 0;
+  t.published_nodes.store(t.info.nodes, std::memory_order_relaxed);
   if (IsNodeLimitReached()) return true;
   if (!engine_state.pondering && !engine_state.analyze_mode && IsSearchTimeUp()) return true;
   return PollInput();
 }
 
+// A helper only publishes its count and looks whether the main thread has stopped.
+static bool HelperPoll(SearchThread& t) {
+  t.info.nodes += static_cast<u64>(t.info.pending_nodes);
+  t.info.pending_nodes = 0;
+  t.published_nodes.store(t.info.nodes, std::memory_order_relaxed);
+  if (helpers_stop.load(std::memory_order_relaxed)) return true;
+  // The node limit holds for the sum: a helper also stops by itself once the counts reach it,
+  // however long the main thread waits for the processor before its next poll.
+  return search_limits.nodes != 0 && PublishedNodes() >= search_limits.nodes;
+}
+
 bool CountNodeAndPoll(SearchThread& t) {
   if (++t.info.pending_nodes < t.info.poll_interval) [[likely]]
     return false;
-  return Poll(t);
+  return t.id == 0 ? Poll(t) : HelperPoll(t);
 }
 
 // Third occurrence of the current position (same side to move) within the last 30 plies.

@@ -1,8 +1,10 @@
 // The full alpha-beta search below the root, and the node count with its poll of the clock
 // and the command input. Owns the main search thread (its position, search_info and pawn
-// cache), analyze_info, the pondering state the held lines were judged under, and the front
-// end that judges waiting lines and hears of new best lines.
+// cache), the helper threads' stop flag, analyze_info, the pondering state the held lines were
+// judged under, and the front end that judges waiting lines and hears of new best lines.
 #pragma once
+#include <atomic>
+
 #include "board/move.h"
 #include "board/position.h"
 #include "search/evaluate.h"
@@ -84,18 +86,35 @@ extern SearchLimits search_limits;
 bool IsNodeLimitReached();
 const SearchFrontEnd* ActiveSearchFrontEnd();
 
+// What a thread's last complete iteration found: its depth (quarter plies, 0 for none), the
+// score and move at its root, and the reply its line expects.
+struct ThreadResult {
+  i32 depth;
+  i32 score;
+  Move best;
+  Move reply;
+};
+
+inline constexpr i32 HELPER_POLL_INTERVAL = 1000;  // nodes between a helper's looks at the stop flag
+
 // Everything one search thread writes: the position it searches (a copy of the game's), its
-// counters and limits, and its pawn cache.
+// counters and limits, and its pawn cache. Thread 0 is the main thread, which alone polls the
+// input, reads the clock, reports and chooses the move; the others (helpers) only search.
 struct SearchThread {
   Position pos;
   SearchInfo info;
   PawnCache pawn_cache;
+  i32 id = 0;
+  std::atomic<u64> published_nodes{0};  // a helper's count as others may read it
+  ThreadResult result{};                // a helper's, read once it has been joined
 };
 
 // The thread that polls, reports and chooses the move; search_info is its information.
 SearchThread& MainSearchThread();
 extern SearchInfo& search_info;
 extern AnalyzeInfo analyze_info;
+// Set when the main thread's search ends: every helper stops at its next look.
+extern std::atomic<bool> helpers_stop;
 
 // Centiseconds since the search began; 0 if the clock has stepped back behind start_time.
 u64 SearchElapsed();

@@ -50,7 +50,9 @@ void FreeTables() {
 
 // The pair's answer from one slot: a score usable at this depth and window, or NO_SCORE.
 // Exact and lower-bound entries hand out their move even when their score is not usable.
-i32 ProbeSlot(const HashEntry* slot, u64 key, i32 alpha, i32 beta, i32 depth, i32* move) {
+i32 ProbeSlot(const HashEntry* entry, u64 key, i32 alpha, i32 beta, i32 depth, i32* move) {
+  const HashSlot found = ReadHashSlot(entry);
+  const HashSlot* slot = &found;
   if (slot->key != key) return NO_SCORE;
   const bool deep_enough = slot->depth >= depth;
   switch (slot->type) {
@@ -67,26 +69,26 @@ i32 ProbeSlot(const HashEntry* slot, u64 key, i32 alpha, i32 beta, i32 depth, i3
   }
 }
 
-void WriteSlot(HashEntry* slot, u64 key, i32 eval, i32 depth, i32 type, i32 move) {
-  slot->key = key;
-  slot->eval = eval;
-  slot->depth = static_cast<u16>(depth);
-  slot->type = static_cast<u16>(type);
-  slot->move = static_cast<i16>(move);
+void WriteSlot(HashEntry* entry, u64 key, i32 eval, i32 depth, i32 type, i32 move, i32 age) {
+  WriteHashSlot(entry, {key, eval, static_cast<u16>(depth), static_cast<u16>(type), static_cast<i16>(move),
+                        static_cast<i16>(age)});
 }
 
 // A deeper entry survives a shallower store when it is the same position, or comes from a
 // search a few game plies away (so it still matters to the game going on).
-bool KeepsDeeperEntry(const HashEntry* slot, u64 key, i32 depth) {
-  if (slot->depth <= depth) return false;
-  const i32 age_difference = slot->age - hash_age;
-  return slot->key == key || (age_difference >= -AGE_WINDOW && age_difference <= AGE_WINDOW);
+bool KeepsDeeperEntry(const HashEntry* entry, u64 key, i32 depth) {
+  const HashSlot slot = ReadHashSlot(entry);
+  if (slot.depth <= depth) return false;
+  const i32 age_difference = slot.age - hash_age;
+  return slot.key == key || (age_difference >= -AGE_WINDOW && age_difference <= AGE_WINDOW);
 }
 
-void ForceSlot(HashEntry* slot, u64 key, i32 eval) {
-  if (slot->key != key) return;
-  slot->type = HASH_EXACT;
-  slot->eval = eval;
+void ForceSlot(HashEntry* entry, u64 key, i32 eval) {
+  HashSlot slot = ReadHashSlot(entry);
+  if (slot.key != key) return;
+  slot.type = HASH_EXACT;
+  slot.eval = eval;
+  WriteHashSlot(entry, slot);
 }
 
 }  // namespace
@@ -159,7 +161,7 @@ void NewHashTable() {
     if (table == nullptr) continue;
     std::memset(table, 0, TableBytes());
     // Key 1 belongs to slot 1, so an empty slot 0 can match no key, not even key 0.
-    table[0].key = 1;
+    WriteHashSlot(&table[0], HashSlot{1, 0, 0, HASH_UPPER, 0, 0});
   }
 }
 
@@ -174,15 +176,15 @@ i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i3
 void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move) {
   if (!ConvertMateEvalToHashBound(&eval, &depth, &type)) return;
   const u64 key = JoinKey(key_low, key_high);
-  WriteSlot(SlotOf(hash_table_1, key_low), key, eval, depth, type, move);
+  WriteSlot(SlotOf(hash_table_1, key_low), key, eval, depth, type, move, 0);
   HashEntry* deep = SlotOf(hash_table_2, key_low);
   if (KeepsDeeperEntry(deep, key, depth)) return;
-  WriteSlot(deep, key, eval, depth, type, move);
-  deep->age = static_cast<i16>(hash_age);
+  WriteSlot(deep, key, eval, depth, type, move, hash_age);
 }
 
 i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) {
-  const HashEntry* slot = SlotOf(hash_table_q, key_low);
+  const HashSlot found = ReadHashSlot(SlotOf(hash_table_q, key_low));
+  const HashSlot* slot = &found;
   *move = -1;
   if (slot->key != JoinKey(key_low, key_high)) return NO_SCORE;
   switch (slot->type) {
@@ -201,11 +203,7 @@ i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32
 
 void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move) {
   if (!ConvertMateEvalToHashBound(&eval, nullptr, &type)) return;
-  HashEntry* slot = SlotOf(hash_table_q, key_low);
-  slot->key = JoinKey(key_low, key_high);
-  slot->eval = eval;
-  slot->type = static_cast<u16>(type);
-  slot->move = static_cast<i16>(move);
+  WriteSlot(SlotOf(hash_table_q, key_low), JoinKey(key_low, key_high), eval, 0, type, move, 0);
 }
 
 void ForceHashTable(u32 key_low, u32 key_high, i32 eval) {
@@ -239,6 +237,6 @@ i32 HashFullPerMille() {
   static_assert(SAMPLE < (1048576u / SLOT_BYTES_ALL_TABLES) / 2, "the smallest table has more slots");
   if (hash_table_2 == nullptr) return 0;
   i32 used = 0;
-  for (u32 i = 1; i <= SAMPLE; i++) used += hash_table_2[i].key != 0;
+  for (u32 i = 1; i <= SAMPLE; i++) used += ReadHashSlot(&hash_table_2[i]).key != 0;
   return used;
 }

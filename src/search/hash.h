@@ -1,9 +1,19 @@
 // The three transposition tables: an always-replace and a depth-preferred table for the full
-// search, and one for the quiescence search. Allocated once, cleared at every new game.
+// search, and one for the quiescence search. Allocated once, cleared at every new game, and
+// shared by every search thread: an entry is three words written and read one by one, the
+// first of them the key XOR the other two, so that an entry torn between two threads' writes
+// matches no key and reads as a miss.
 #pragma once
 #include "board/types.h"
 
 struct HashEntry {
+  u64 check;  // the key XOR data XOR extra
+  u64 data;   // eval in the low 32 bits, depth in the next 16, type in the top 16
+  u64 extra;  // move in the low 16 bits, age in the next 16
+};
+
+// One entry as its fields.
+struct HashSlot {
   u64 key;
   i32 eval;
   u16 depth;  // quarter plies; 2000 for a mate bound
@@ -11,6 +21,23 @@ struct HashEntry {
   i16 move;   // generation index of the best move, -1 for none
   i16 age;    // game ply of the store (depth-preferred table only)
 };
+
+// Each word is read and written whole (relaxed: the check word alone decides).
+inline HashSlot ReadHashSlot(const HashEntry* entry) {
+  const u64 check = __atomic_load_n(&entry->check, __ATOMIC_RELAXED);
+  const u64 data = __atomic_load_n(&entry->data, __ATOMIC_RELAXED);
+  const u64 extra = __atomic_load_n(&entry->extra, __ATOMIC_RELAXED);
+  return {check ^ data ^ extra,         static_cast<i32>(static_cast<u32>(data)), static_cast<u16>(data >> 32),
+          static_cast<u16>(data >> 48), static_cast<i16>(static_cast<u16>(extra)), static_cast<i16>(extra >> 16)};
+}
+
+inline void WriteHashSlot(HashEntry* entry, const HashSlot& slot) {
+  const u64 data = u64{static_cast<u32>(slot.eval)} | u64{slot.depth} << 32 | u64{slot.type} << 48;
+  const u64 extra = u64{static_cast<u16>(slot.move)} | u64{static_cast<u16>(slot.age)} << 16;
+  __atomic_store_n(&entry->data, data, __ATOMIC_RELAXED);
+  __atomic_store_n(&entry->extra, extra, __ATOMIC_RELAXED);
+  __atomic_store_n(&entry->check, slot.key ^ data ^ extra, __ATOMIC_RELAXED);
+}
 
 inline constexpr u16 HASH_UPPER = 0;
 inline constexpr u16 HASH_EXACT = 1;

@@ -1,14 +1,17 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/utility.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "game/finish.h"
 #include "game/game.h"
 #include "records/notation.h"
@@ -178,6 +181,20 @@ static void ReportRootLines(const Root& root) {
   }
 }
 
+// Quarter-ply depths at which iterations are being searched, counted over all threads: a helper
+// passes over a depth that half of the threads are already at.
+static std::atomic<i32> threads_at_depth[DEEPEST_FULL_PLY / 4 + 2];
+static i32 thread_count = 1;
+
+static void EnterIteration(i32 d) { threads_at_depth[d / 4].fetch_add(1, std::memory_order_relaxed); }
+static void LeaveIteration(i32 d) { threads_at_depth[d / 4].fetch_sub(1, std::memory_order_relaxed); }
+
+i32 NextHelperDepth(i32 d, i32 threads, i32 limit, const std::atomic<i32>* at_depth) {
+  d += 4;
+  while (d + 4 <= limit && 2 * at_depth[d / 4].load(std::memory_order_relaxed) >= threads) d += 4;
+  return d;
+}
+
 // Moves are searched for an exact score down to the floor: the bar of the lines so far, or below
 // it by the spread of a limited strength, among which the pick is made.
 static i32 SearchRootMove(SearchThread& t, Root& root, i32 i, i32 d, i32 floor) {
@@ -222,11 +239,14 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
   const i32 reach = 8 * plies < 56 ? 8 * plies : 56;
   t.info.max_ply = d + reach < DEEPEST_FULL_PLY ? d + reach : DEEPEST_FULL_PLY;
   t.info.deepest_ply = 0;
-  analyze_info.depth = plies;
-  analyze_info.moves_left = root.count;
-  analyze_info.moves_total = root.count;
+  const bool main = t.id == 0;
+  if (main) {
+    analyze_info.depth = plies;
+    analyze_info.moves_left = root.count;
+    analyze_info.moves_total = root.count;
+  }
   i32 best = -KING_CAPTURE;
-  static LineScores scores;
+  LineScores scores;
   scores.wanted = root.lines;
   scores.count = 0;
   AddSettledMates(root, scores);
@@ -239,9 +259,11 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
   for (i32 i = 0; i < root.count; i++) {
     RootMove& r = root.moves[i];
     if (IsScoredMate(r.score)) continue;
-    analyze_info.moves_left--;
-    std::snprintf(analyze_info.current_move, sizeof analyze_info.current_move, "%s", WrittenMove(&r.move));
-    ReportRootMove(plies, &r.move, i + 1);
+    if (main) {
+      analyze_info.moves_left--;
+      std::snprintf(analyze_info.current_move, sizeof analyze_info.current_move, "%s", WrittenMove(&r.move));
+      ReportRootMove(plies, &r.move, i + 1);
+    }
     const i32 bar = scores.Bar();
     MakeMove(pos, &r.move);
     // A limited strength searches the moves within its spread below the bar for exact scores too.
@@ -268,9 +290,9 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
       std::memcpy(&root.best_line.moves[1], root.child_line.moves,
                   sizeof(Move) * static_cast<size_t>(root.child_line.count));
       root.best_line.count = root.child_line.count + 1;
-      if (root.lines == 1) ReportBestLine(plies, v, &root.best_line);
+      if (main && root.lines == 1) ReportBestLine(plies, v, &root.best_line);
     }
-    if (IsRootLimitReached()) {
+    if (main && IsRootLimitReached()) {
       t.info.stop = 1;
       return scored;
     }
@@ -352,13 +374,35 @@ static void SetExpectedReply(Position& pos, const Root& root, const Move* chosen
   UnMakeMove(pos, chosen);
 }
 
-static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_reply, const Move* last_move) {
-  Position& pos = t.pos;
+// The legal root moves (those the protocol allows), unscored, and empty lines; lines is the
+// number of lines to report (the helpers report none and look for the best move alone).
+static i32 PrepareRoot(SearchThread& t, Root& root, const Move* last_move, i32 lines) {
   Move list[MAX_MOVES];
   i32 n = 0;
-  GenerateAllLegalMoves(pos, list, &n, last_move);
+  GenerateAllLegalMoves(t.pos, list, &n, last_move);
   const bool forced = n == 1;
   KeepAllowedRootMoves(list, &n);
+  root.count = n;
+  root.forced = forced;
+  root.best_line.count = 0;
+  root.child_line.count = 0;
+  root.lines = std::clamp(lines, 1, n > 0 ? n : 1);
+  for (i32 i = 0; i < n; i++) root.moves[i] = RootMove{list[i], UNSCORED, 0, static_cast<u16>(i), 0};
+  if (root.lines > 1) StartRootLines(root);
+  return n;
+}
+
+static void PrepareCounters(SearchThread& t) {
+  t.info.stop = 0;
+  t.pos.null_move_made = 0;
+  t.info.in_iid = 0;
+}
+
+static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_reply, const Move* last_move,
+                              i32 limit, i32* completed) {
+  Position& pos = t.pos;
+  Root root;
+  const i32 n = PrepareRoot(t, root, last_move, search_limits.lines);
   StartSearchClock();
   t.info.time_limit = SearchBudget(game_state.time_left, game_state.move_time);
   const bool on_clock = !engine_state.pondering && !engine_state.analyze_mode;
@@ -366,29 +410,21 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
   // The first node polls at once; the count it brings starts the total at one, the root.
   t.info.pending_nodes = t.info.poll_interval - 1;
   t.info.nodes = 1 - static_cast<u64>(t.info.pending_nodes);
-  t.info.stop = 0;
-  pos.null_move_made = 0;
-  t.info.in_iid = 0;
+  PrepareCounters(t);
   StartStrengthSearch();
 
-  Root root;
   Move chosen{};
   chosen.from = -1;
   i32 score = 0;
-  root.count = n;
-  root.forced = forced;
-  root.best_line.count = 0;
-  root.child_line.count = 0;
-  root.lines = std::clamp(search_limits.lines, 1, n > 0 ? n : 1);
-  for (i32 i = 0; i < n; i++) root.moves[i] = RootMove{list[i], UNSCORED, 0, static_cast<u16>(i), 0};
-  if (root.lines > 1) StartRootLines(root);
-
+  *completed = 0;
   // The first iteration always runs, whatever the depth limit, so a legal position gets a move.
-  const i32 limit = engine_state.depth_limit < DEEPEST_FULL_PLY ? engine_state.depth_limit : DEEPEST_FULL_PLY;
   for (i32 d = StrengthFirstDepth(); n > 0; d += 4) {
     const u64 iteration_start = CurrentTimeU64();
     const u64 nodes_before = t.info.nodes + static_cast<u64>(t.info.pending_nodes);
+    EnterIteration(d);
     const i32 scored = SearchIteration(t, root, d);
+    LeaveIteration(d);
+    if (!t.info.stop) *completed = d;
     SortRootMoves(root);
     if (root.lines > 1 && t.info.stop) PutFreshLinesFirst(root);
     // With several lines the move played is the first line's.
@@ -417,9 +453,145 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
   return score;
 }
 
+// ---- the helpers ----
+
+namespace {
+
+struct Helper {
+  SearchThread* thread;
+  ThreadHandle handle;
+  Move last_move;  // the helper's own copy: the game's records may change while it searches
+  bool has_last_move;
+  i32 limit;
+};
+
+Helper helpers[MAX_SEARCH_THREADS - 1];
+// Raised (release) once a helper's thread object is ready, so that the helpers may read each
+// other's counts.
+std::atomic<i32> running_helpers{0};
+
+// A helper searches the same root to ever greater depths, passing over those that half of the
+// threads are at already, until the main thread stops it; it keeps what each complete
+// iteration found. It never polls, never reports and never draws a random number.
+void RunHelper(void* argument) {
+  Helper& h = *static_cast<Helper*>(argument);
+  SearchThread& t = *h.thread;
+  const Move* last_move = h.has_last_move ? &h.last_move : nullptr;
+  Root root;
+  const i32 n = PrepareRoot(t, root, last_move, 1);
+  for (i32 d = NextHelperDepth(8, thread_count, h.limit, threads_at_depth); n > 0 && d <= h.limit;
+       d = NextHelperDepth(d, thread_count, h.limit, threads_at_depth)) {
+    EnterIteration(d);
+    SearchIteration(t, root, d);
+    LeaveIteration(d);
+    if (t.info.stop) break;
+    SortRootMoves(root);
+    ThreadResult& r = t.result;
+    r.depth = d;
+    r.score = root.moves[0].score;
+    r.best = root.moves[0].move;
+    r.reply.from = -1;
+    SetExpectedReply(t.pos, root, &r.best, &r.reply);
+    if (IsSettled(root, r.score)) break;
+  }
+  t.published_nodes.store(t.info.nodes + static_cast<u64>(t.info.pending_nodes), std::memory_order_relaxed);
+}
+
+SearchThread* HelperThread(i32 k) {
+  if (helpers[k].thread == nullptr) {
+    helpers[k].thread = new (std::nothrow) SearchThread;
+    if (helpers[k].thread != nullptr) helpers[k].thread->id = k + 1;
+  }
+  return helpers[k].thread;
+}
+
+// As many helpers as the system gives, up to count.
+void StartHelpers(i32 count, const Position& root, const Move* last_move, i32 limit) {
+  helpers_stop.store(false, std::memory_order_relaxed);
+  for (i32 k = 0; k < count; k++) {
+    SearchThread* t = HelperThread(k);
+    if (t == nullptr) break;
+    CopySearchPosition(root, t->pos);
+    t->info.nodes = 0;
+    t->info.pending_nodes = 0;
+    t->info.poll_interval = HELPER_POLL_INTERVAL;
+    PrepareCounters(*t);
+    t->published_nodes.store(0, std::memory_order_relaxed);
+    t->result = ThreadResult{};
+    Helper& h = helpers[k];
+    h.has_last_move = last_move != nullptr;
+    if (last_move != nullptr) h.last_move = *last_move;
+    h.limit = limit;
+    running_helpers.store(k + 1, std::memory_order_release);
+    if (!StartThread(&h.handle, RunHelper, &h)) {
+      running_helpers.store(k, std::memory_order_release);
+      break;
+    }
+  }
+}
+
+void JoinHelpers() {
+  helpers_stop.store(true, std::memory_order_relaxed);
+  const i32 running = running_helpers.load(std::memory_order_relaxed);
+  for (i32 k = 0; k < running; k++) JoinThread(&helpers[k].handle);
+}
+
+u64 HelperNodes() {
+  const i32 running = running_helpers.load(std::memory_order_acquire);
+  u64 nodes = 0;
+  for (i32 k = 0; k < running; k++) nodes += helpers[k].thread->published_nodes.load(std::memory_order_relaxed);
+  return nodes;
+}
+
+}  // namespace
+
+void StopHelpers() {
+  JoinHelpers();
+  running_helpers.store(0, std::memory_order_relaxed);
+}
+
+u64 SearchNodes() { return search_info.nodes + HelperNodes(); }
+
+u64 PublishedNodes() { return MainSearchThread().published_nodes.load(std::memory_order_relaxed) + HelperNodes(); }
+
+i32 ChooseThreadResult(const ThreadResult* results, i32 count) {
+  i32 chosen = 0;
+  for (i32 i = 1; i < count; i++)
+    if (results[i].depth > results[chosen].depth) chosen = i;
+  return chosen;
+}
+
+// With helpers, the move is the main thread's unless a helper completed a deeper iteration.
+static i32 PlayDeepestResult(i32 main_depth, i32 score, Move* best_move, Move* expected_reply) {
+  ThreadResult results[MAX_SEARCH_THREADS];
+  results[0] = ThreadResult{main_depth, score, {}, {}};
+  const i32 running = running_helpers.load(std::memory_order_relaxed);
+  for (i32 k = 0; k < running; k++) results[k + 1] = helpers[k].thread->result;
+  const i32 count = running + 1;
+  const i32 chosen = ChooseThreadResult(results, count);
+  if (chosen == 0) return score;
+  if (best_move) *best_move = results[chosen].best;
+  if (expected_reply) *expected_reply = results[chosen].reply;
+  return results[chosen].score;
+}
+
 i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   SearchThread& t = MainSearchThread();
   CopySearchPosition(game_position, t.pos);
   SetHashTableAge(game_state.ply_count);
-  return IterativeDeepening(t, best_move, expected_reply, last_move);
+  const i32 limit = engine_state.depth_limit < DEEPEST_FULL_PLY ? engine_state.depth_limit : DEEPEST_FULL_PLY;
+  // A limited strength plays with one thread: its weakening is measured in one thread's nodes.
+  thread_count = engine_state.limit_strength ? 1 : engine_state.threads;
+  t.published_nodes.store(0, std::memory_order_relaxed);
+  if (thread_count > 1) StartHelpers(thread_count - 1, t.pos, last_move, limit);
+  i32 depth = 0;
+  i32 score = IterativeDeepening(t, best_move, expected_reply, last_move, limit, &depth);
+  if (running_helpers.load(std::memory_order_relaxed) == 0) return score;
+  JoinHelpers();
+  // Every thread's nodes stay counted in the main thread's once the helpers are gone.
+  const u64 nodes = SearchNodes();
+  score = PlayDeepestResult(depth, score, best_move, expected_reply);
+  running_helpers.store(0, std::memory_order_relaxed);
+  search_info.nodes = nodes;
+  return score;
 }

@@ -257,6 +257,9 @@ void SendOptions() {
   std::snprintf(line, sizeof line, "option name UCI_Elo type spin default %d min %d max %d", engine_state.strength_elo,
                 STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
   SendCommand(line);
+  std::snprintf(line, sizeof line, "option name Threads type spin default %d min 1 max %d", engine_state.threads,
+                MAX_SEARCH_THREADS);
+  SendCommand(line);
 }
 
 void UciCommand() {
@@ -299,6 +302,9 @@ bool ApplyOption(const char* name, const char* value) {
   } else if (IsSameName(name, "OwnBook")) {
     if (!ReadCheck(value, &on)) return false;
     SwitchOwnBook(on);
+  } else if (IsSameName(name, "Threads")) {
+    if (!ReadNumber(value, 1, MAX_SEARCH_THREADS, &number)) return false;
+    engine_state.threads = static_cast<i32>(number);
   } else if (IsSameName(name, "Clear Hash")) {
     NewHashTable();
   } else if (IsSameName(name, "MultiPV")) {
@@ -321,7 +327,7 @@ bool ApplyOption(const char* name, const char* value) {
 }
 
 constexpr const char* OPTION_NAMES[] = {"Hash",          "Ponder",       "OwnBook",           "Clear Hash", "MultiPV",
-                                        "Move Overhead", "UCI_Chess960", "UCI_LimitStrength", "UCI_Elo"};
+                                        "Move Overhead", "UCI_Chess960", "UCI_LimitStrength", "UCI_Elo",    "Threads"};
 
 bool IsKnownOption(const char* name) {
   for (const char* known : OPTION_NAMES)
@@ -367,7 +373,7 @@ i32 WriteNodesAndTime(char* out, size_t size, u64 nodes, u64 elapsed) {
 void SendSearchTotal() {
   char text[128];
   const i32 used = std::snprintf(text, sizeof text, "info");
-  WriteNodesAndTime(text + used, sizeof text - static_cast<size_t>(used), search_info.nodes, GoElapsed());
+  WriteNodesAndTime(text + used, sizeof text - static_cast<size_t>(used), SearchNodes(), GoElapsed());
   SendCommand(text);
 }
 
@@ -697,7 +703,7 @@ i32 WriteSearchFigures(char* out, size_t size, u64 nodes, u64 elapsed) {
 void ReportUciLine(i32 plies, i32 score, const Line* line, i32 number) {
   static char text[INFO_SIZE];
   const u64 elapsed = GoElapsed();
-  const u64 nodes = search_info.nodes;
+  const u64 nodes = SearchNodes();
   char score_text[32];
   if (IsMateEval(score)) {
     std::snprintf(score_text, sizeof score_text, "mate %d", MateInMoves(score));
