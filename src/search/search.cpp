@@ -411,7 +411,6 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
   t.info.pending_nodes = t.info.poll_interval - 1;
   t.info.nodes = 1 - static_cast<u64>(t.info.pending_nodes);
   PrepareCounters(t);
-  StartStrengthSearch();
 
   Move chosen{};
   chosen.from = -1;
@@ -583,6 +582,8 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   // A limited strength plays with one thread: its weakening is measured in one thread's nodes.
   thread_count = engine_state.limit_strength ? 1 : engine_state.threads;
   t.published_nodes.store(0, std::memory_order_relaxed);
+  // Set before any helper starts: helpers read it for the whole search.
+  StartStrengthSearch();
   if (thread_count > 1) StartHelpers(thread_count - 1, t.pos, last_move, limit);
   i32 depth = 0;
   i32 score = IterativeDeepening(t, best_move, expected_reply, last_move, limit, &depth);

@@ -87,8 +87,10 @@ bool IsStrengthNodeLimitReached(u64 nodes) {
 }
 
 bool StrengthNextIterationFits(u64 nodes, u64 iteration_nodes) {
+  // Unlimited searches leave the record alone: helper threads read it meanwhile.
+  if (!current.limited) return true;
   current.iterated = true;
-  return !current.limited || nodes + ITERATION_GROWTH * iteration_nodes <= current.nodes;
+  return nodes + ITERATION_GROWTH * iteration_nodes <= current.nodes;
 }
 
 i32 PickStrengthMove(const i32* scores, const u8* exact, i32 count) {
