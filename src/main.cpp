@@ -16,11 +16,16 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   Initialize(argc, argv);
   static char line[MAIN_LINE_SIZE];
-  // The first line chooses the protocol for the whole run.
+  // "uci" chooses that protocol for the whole run while no xboard game has begun: interfaces
+  // may set options (and ask "isready") before they say it.
   ReceiveCommand(line, MAIN_LINE_SIZE);
-  if (std::strcmp(line, "uci") == 0) RunUci();
   while (std::strcmp(line, "quit") != 0) {
-    ParseCommand(line);
+    const bool chosen = HasXboardGameBegun();
+    if (!chosen && std::strcmp(line, "uci") == 0) RunUci();
+    if (chosen || !HoldUciLine(line)) {
+      ParseCommand(line);
+      if (HasXboardGameBegun()) ReleaseUciLines(ParseCommand);
+    }
     ReceiveCommand(line, MAIN_LINE_SIZE);
   }
   Finalize();

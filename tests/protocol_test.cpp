@@ -138,17 +138,60 @@ TEST(ProtocolTest, UnknownAndUnreadableCommandsAreAnsweredAndLogged) {
   for (const auto& line : refused) EXPECT_NE(log.find("\"Error (unknown command): " + line + "\"\n"), std::string::npos) << line;
 }
 
-TEST(ProtocolTest, GameCommandsBeforeTheFirstNewAreRefused) {
-  // Until "new" the board is empty: nothing to move, search, take back or record.
-  Engine engine;
-  const Lines waiting = {"go", "playother", "usermove e2e4", "setboard " + std::string(START_FEN), "hint", "bk",
-                         "draw", "undo", "remove", "analyze", "result 1-0 {White mates}"};
-  Lines expected;
-  for (const auto& line : waiting) expected.push_back("Error (no game): " + line);
-  EXPECT_EQ(engine.Exchange(waiting), expected);
-  EXPECT_EQ(engine.Exchange({"exit", "new", "sd 2", "usermove e2e4"}).size(), 1u);
-  EXPECT_EQ(engine.Quit(), 0);
-  EXPECT_FALSE(std::ifstream(engine.dir() + "/GameLog").good());
+// Interfaces as they start a game: some never send "new", some never send "usermove" (the
+// protocol's first version, or an interface that refuses the prefix). The engine starts in the
+// initial position and takes bare moves then; the final position shows that it agrees with
+// the interface. The "sd" lines only keep the searches short.
+TEST(ProtocolTest, GamesBeginWithoutNewAndBareMovesAreTheOpponents) {
+  struct Case {
+    const char* interface;
+    Lines commands;
+    Lines answers;  // "move *": any engine move
+    const char* fen_start;  // the final position after the engine's move begins so
+  };
+  const Case cases[] = {
+      {"random, force, a bare move, go", {"xboard", "random", "force", "e2e4", "sd 4", "go"}, {"move *"}, "r"},
+      {"a level and a bare move", {"xboard", "level 40 0 0", "sd 4", "e2e4"}, {"move *"}, "r"},
+      {"rejected usermove", {"xboard", "protover 2", "rejected usermove", "rejected san", "new", "force", "e2e4", "sd 4", "go"},
+       {"move *"}, "r"},
+      {"bare SAN and illegal moves", {"xboard", "force", "Nf3", "e2e5", "Nf6", "Bb5", "easy", "playother"}, {"Illegal move: e2e5", "Illegal move: Bb5"},
+       "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2"},
+      {"accepted usermove", {"xboard", "protover 2", "accepted usermove", "force", "e2e4", "usermove d2d4", "easy", "playother"},
+       {"Error (unknown command): e2e4"}, "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1"},
+  };
+  for (const Case& c : cases) {
+    Engine engine;
+    Lines answers;
+    for (const auto& line : engine.Exchange(c.commands)) {
+      if (line.rfind("feature ", 0) != 0) answers.push_back(line.rfind("move ", 0) == 0 ? "move *" : line);
+    }
+    EXPECT_EQ(answers, c.answers) << c.interface;
+    const std::string fen = engine.FinalFen();
+    EXPECT_EQ(fen.rfind(c.fen_start, 0), 0u) << c.interface << ": " << fen;
+    // After the engine's Black move it is White's turn, with the pawn still on e4.
+    if (c.answers == Lines{"move *"}) {
+      EXPECT_NE(fen.find(" w "), std::string::npos) << c.interface << ": " << fen;
+      EXPECT_NE(fen.find("/4P3/"), std::string::npos) << c.interface << ": " << fen;
+    }
+    EXPECT_EQ(engine.Quit(), 0);
+  }
+}
+
+// Analysis interfaces set up the position and start at once, without a "new".
+TEST(ProtocolTest, SetUpAndAnalysisNeedNoNew) {
+  Engine analysing;
+  analysing.SendAll({"xboard", "protover 2", "ponder off", "setboard " + std::string(START_FEN), "analyze", "."});
+  std::string stat;
+  do stat = analysing.NextLine(); while (stat.rfind("feature ", 0) == 0);
+  EXPECT_EQ(stat.rfind("stat01:", 0), 0u) << stat;
+  EXPECT_EQ(analysing.Exchange({"exit"}), Lines{});
+  EXPECT_EQ(analysing.Quit(), 0);
+  EXPECT_FALSE(std::ifstream(analysing.dir() + "/ErrorLog").good());
+
+  Engine timed;
+  const Lines move = timed.Exchange({"xboard", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "st 1", "go"});
+  EXPECT_EQ(move, (Lines{"move a1a8", "1-0 {White mates}"}));
+  EXPECT_EQ(timed.Quit(), 0);
 }
 
 TEST(ProtocolTest, ForceRecordsMovesInBothNotationsAndGoMovesForTheSideToMove) {
@@ -308,7 +351,7 @@ TEST(ProtocolTest, SanAcceptedSwitchesTheMoveNotation) {
 TEST(ProtocolTest, HintAndDrawFollowTheEnginesLastSearch) {
   // Without variation the move played is the first of the line that names the reply.
   Engine engine({"--no-book", "--no-random"});
-  EXPECT_EQ(engine.Exchange({"new", "hint", "draw"}), Lines{});
+  EXPECT_EQ(engine.Exchange({"new", "draw"}), Lines{});
   // Black to move with a queen less: the engine's score is bad enough to take a draw.
   // A hint or draw sent while the engine thinks on its own move is not for that search.
   const Lines lost = engine.Exchange({"setboard 3qk3/8/8/8/8/8/8/3QK2Q b - - 0 1", "sd 3", "go"});
@@ -748,6 +791,68 @@ TEST(ProtocolTest, AnalysisShowsSeveralLinesAndLeavesOutExcludedMoves) {
     EXPECT_TRUE(AnalysisReaches(engine, 4, {"a8a7", "h6h5"})) << change[0];
   }
   EXPECT_EQ(engine.Exchange({"exit"}), Lines{});
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+// Before the engine's first move there is no reply it expects: the hint is the book's move,
+// or a short search's.
+TEST(ProtocolTest, HintRightAfterNewSuggestsAMove) {
+  Engine searching({"--no-book"});
+  const Lines hint = searching.Exchange({"xboard", "new", "hint"});
+  ASSERT_EQ(hint.size(), 1u) << ::testing::PrintToString(hint);
+  EXPECT_TRUE(hint[0].rfind("Hint: ", 0) == 0 && IsCoordinateMove(hint[0].substr(6))) << hint[0];
+  EXPECT_EQ(searching.Quit(), 0);
+
+  Engine booked({}, FolderWithBook());
+  const Lines book = booked.Exchange({"xboard", "new", "hint"});
+  ASSERT_EQ(book.size(), 1u) << ::testing::PrintToString(book);
+  EXPECT_TRUE(book[0] == "Hint: e2e4" || book[0] == "Hint: d2d4") << book[0];
+  // The hint does not take the game a step into the book: the engine still plays from it.
+  const Lines opening = booked.Exchange({"go"});
+  ASSERT_EQ(opening.size(), 1u);
+  EXPECT_TRUE(opening[0] == "move e2e4" || opening[0] == "move d2d4") << opening[0];
+  EXPECT_EQ(booked.Quit(), 0);
+}
+
+// Typed by hand: "level" gives both clocks its base time, so the engine moves on that clock
+// (here 5 seconds) instead of thinking without end.
+TEST(ProtocolTest, LevelSetsTheClocksUntilTimeAndOtimComeIn) {
+  Engine engine;
+  const Lines moved = engine.Exchange({"xboard", "protover 2", "new", "level 40 0:05 0", "go"});
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(moved.back().rfind("move ", 0), 0u) << moved.back();
+  EXPECT_EQ(engine.Quit(), 0);
+}
+
+// An interface that ends a game right after the opponent's move sends "force", the move and the
+// result: a game the engine played in is recorded; moves set up in force mode alone are not.
+TEST(ProtocolTest, ResultInForceModeRecordsAGameTheEnginePlayedIn) {
+  Engine engine;
+  engine.Exchange({"new", "easy", "sd 2", "usermove e2e4"});
+  EXPECT_EQ(engine.Exchange({"force", "usermove d2d4", "result 1/2-1/2 {Insufficient material}"}), Lines{});
+  EXPECT_EQ(engine.Exchange({"new", "force", "usermove e2e4", "result 1-0 {Adjudication}"}), Lines{});
+  EXPECT_EQ(engine.Quit(), 0);
+  const std::string log = ReadFile(engine.dir() + "/GameLog");
+  EXPECT_NE(log.find("Insufficient material"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Adjudication"), std::string::npos) << log;
+  const std::string pgn = ReadFile(engine.dir() + "/GameLog.pgn");
+  EXPECT_NE(pgn.find("2. d4"), std::string::npos) << pgn;
+  EXPECT_NE(ReadFile(engine.dir() + "/GameLog.fen").find("3PP3"), std::string::npos);
+}
+
+// Analysis that ends by itself (at a mate) still answers "." with its figures until "exit".
+TEST(ProtocolTest, AnalysisEndedAtAMateStillAnswersProgress) {
+  Engine engine;
+  engine.SendAll({"xboard", "protover 2", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "analyze"});
+  ASSERT_TRUE(SawThinkingLine(engine.process()));
+  Lines stat;
+  for (const auto& line : engine.Exchange({"."}))
+    if (line.rfind("feature ", 0) != 0) stat.push_back(line);
+  ASSERT_EQ(stat.size(), 1u) << ::testing::PrintToString(stat);
+  EXPECT_TRUE(std::regex_match(stat[0], std::regex(R"(stat01: +[0-9]+ +[1-9][0-9]* +[0-9]+ +[0-9]+ +[0-9]+ +\S*)"))) << stat[0];
+  // A position with nothing to search answers zeros, not the figures of the one before.
+  EXPECT_EQ(engine.Exchange({"setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "."}), (Lines{"stat01:       0          0  0   0   0        "}));
+  EXPECT_EQ(engine.Exchange({"exit", "."}), Lines{});
   EXPECT_EQ(engine.Quit(), 0);
 }
 

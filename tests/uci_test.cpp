@@ -2,6 +2,8 @@
 // exchange below is what an interface sends and what comes back over the pipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <algorithm>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -31,6 +34,18 @@ long long InfoField(const std::string& line, const std::string& word) {
   std::smatch m;
   if (!std::regex_search(line, m, std::regex(" " + word + " (-?[0-9]+)"))) return -1;
   return std::stoll(m[1]);
+}
+
+// Lines up to and including the first one that begins with prefix.
+Lines ReadUntil(EngineProcess& process, const std::string& prefix) {
+  Lines lines;
+  std::string line;
+  while (process.ReadLine(&line, TIMEOUT_MS)) {
+    lines.push_back(line);
+    if (StartsWith(line, prefix)) return lines;
+  }
+  ADD_FAILURE() << "no " << prefix << "; transcript:\n" << process.Transcript();
+  return {};
 }
 
 class Uci {
@@ -73,16 +88,7 @@ class Uci {
   }
 
   // Lines up to and including the first one that begins with prefix.
-  Lines Until(const std::string& prefix) {
-    Lines lines;
-    std::string line;
-    while (process_.ReadLine(&line, TIMEOUT_MS)) {
-      lines.push_back(line);
-      if (StartsWith(line, prefix)) return lines;
-    }
-    ADD_FAILURE() << "no " << prefix << "; transcript:\n" << process_.Transcript();
-    return {};
-  }
+  Lines Until(const std::string& prefix) { return ReadUntil(process_, prefix); }
 
   static Lines Drop(const Lines& lines, const std::string& prefix) {
     Lines kept;
@@ -722,3 +728,74 @@ TEST(UciTest, LongSearchesTellTheirCurrentRootMove) {
 }
 
 }  // namespace
+
+// An interface may set its options, and ask whether the engine is ready, before it says "uci":
+// those lines wait for it and are then carried out in their order. Once an xboard game has
+// begun, "uci" is no command of that protocol.
+TEST(UciTest, UciChosenAfterOptionLinesThatWaitForIt) {
+  const std::string dir = MakeTempDir();
+  EngineProcess engine;
+  ASSERT_TRUE(engine.Start({OLVENIR_BINARY, "--no-book"}, dir));
+  for (const char* line : {"setoption name Hash value 8", "setoption name Ponder value false", "isready",
+                           "setoption name OwnBook value false", "uci"})
+    engine.Send(line);
+  const Lines handshake = ReadUntil(engine, "uciok");
+  EXPECT_EQ(handshake.front(), "id name Olvenir 1.0.3");
+  EXPECT_EQ(ReadUntil(engine, "readyok"), Lines{"readyok"});
+  engine.Send("isready");
+  EXPECT_EQ(ReadUntil(engine, "readyok"), Lines{"readyok"});
+  // The options took: the next handshake shows the new hash size and ponder setting.
+  engine.Send("uci");
+  const Lines again = ReadUntil(engine, "uciok");
+  EXPECT_NE(std::find(again.begin(), again.end(), "option name Hash type spin default 8 min 1 max 4095"), again.end());
+  EXPECT_NE(std::find(again.begin(), again.end(), "option name Ponder type check default false"), again.end());
+  engine.Send("position startpos");
+  engine.Send("go depth 3");
+  EXPECT_TRUE(StartsWith(ReadUntil(engine, "bestmove").back(), "bestmove "));
+  engine.Send("quit");
+  EXPECT_EQ(engine.Wait(TIMEOUT_MS), 0);
+  EXPECT_FALSE(std::ifstream(dir + "/ErrorLog").good());
+
+  EngineProcess xboard;
+  ASSERT_TRUE(xboard.Start({OLVENIR_BINARY, "--no-book"}, MakeTempDir()));
+  for (const char* line : {"isready", "xboard", "uci", "ping 1"}) xboard.Send(line);
+  EXPECT_EQ(ReadUntil(xboard, "pong 1"),
+            (Lines{"Error (unknown command): isready", "Error (unknown command): uci", "pong 1"}));
+  xboard.Send("quit");
+  EXPECT_EQ(xboard.Wait(TIMEOUT_MS), 0);
+}
+
+// The second search of a position finds its root in the tables: its lines are carried on from
+// there, and the bestmove names the reply to ponder on.
+TEST(UciTest, LinesCutShortByTheTablesAreCarriedOn) {
+  Uci uci;
+  uci.Exchange({"position startpos moves e2e4"});
+  uci.Go("go depth 6");
+  Lines infos;
+  const std::string best = uci.Go("go depth 6", &infos);
+  EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8] ponder [a-h][1-8][a-h][1-8]"))) << best;
+  for (const auto& l : infos) {
+    if (!StartsWith(l, "info depth")) continue;
+    const long long depth = InfoField(l, "depth");
+    const std::string pv = l.substr(l.find(" pv ") + 4);
+    const long long moves = std::count(pv.begin(), pv.end(), ' ') + 1;
+    EXPECT_GE(moves, depth < 4 ? depth : 4) << l;
+  }
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+// The time spent pondering counts as time spent on the move: a ponderhit after the whole move
+// time has passed is answered at once instead of after another move time.
+TEST(UciTest, PonderhitCountsTheTimeAlreadySpent) {
+  Uci uci;
+  uci.Exchange({"position startpos moves e2e4 e7e5"});
+  uci.Send("go ponder movetime 3000");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+  const auto hit = std::chrono::steady_clock::now();
+  uci.Send("ponderhit");
+  const Lines after = uci.Until("bestmove");
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - hit);
+  ASSERT_FALSE(after.empty());
+  EXPECT_LT(waited.count(), 1500) << after.back();
+  EXPECT_EQ(uci.Quit(), 0);
+}

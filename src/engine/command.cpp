@@ -307,6 +307,9 @@ void Initialize(int argc, char** argv) {
   SetQuitFinisher(Finalize);
   UseXboardSearch();
   ParseParameters(argv, argc);
+  // Play starts in the initial position, as if "new" had come: interfaces that never send
+  // it play from there at once.
+  NewGame();
 }
 
 bool IsBookRefusedByOption() { return book_refused; }

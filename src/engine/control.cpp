@@ -12,6 +12,7 @@
 #include "records/blog.h"
 #include "records/notation.h"
 #include "records/portable.h"
+#include "search/fsearch.h"
 #include "search/hash.h"
 #include "search/search.h"
 
@@ -19,6 +20,11 @@ namespace {
 
 constexpr i32 MOVE_WORD_SIZE = 32;
 constexpr i32 ILLEGAL_MOVE_TEXT_SIZE = 544;  // the answer shows at most this much of the word
+// Quarter plies of the search behind a hint: quick, and better than no hint at all.
+constexpr i32 HINT_DEPTH = 4 * 4;
+
+u64 analysed_key = 0;
+bool has_analysed = false;
 
 const Move* LastMoveOrNone() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
 
@@ -102,6 +108,7 @@ void MakeEngineMove() {
   if (was_repetition && IsNfoldRepetition(2) && score >= 0) ForceRepetitionDraw();
   RefreshBookHelp();
   SendCommand(line);
+  engine_state.engine_moved = 1;
   CheckEndOfGame(&move);
   SaveIntoStateHistory(&state_history, &move, &game_state, &book_state);
   // A game played without a book is out of it from the first move on.
@@ -139,7 +146,32 @@ void PonderMove() {
 }
 
 void AnalyzePosition() {
+  analyze_info = AnalyzeInfo{};  // a position without a legal move runs no iteration
   UseAnalysisLimits();
   FindBestMove(nullptr, nullptr, LastMoveOrNone());
   ClearAnalysisLimits();
+  // Final figures for the interface, which keeps asking for them after the search has ended.
+  analyze_info.elapsed = SearchElapsed();
+  // The count starts below zero and reaches it at the first node; no node, no count.
+  analyze_info.nodes = static_cast<i64>(SearchNodes()) > 0 ? SearchNodes() : 0;
+  analysed_key = game_position.zobrist_key;
+  has_analysed = true;
+}
+
+bool IsBoardAnalysed() { return has_analysed && analysed_key == game_position.zobrist_key; }
+
+bool FindHintMove(Move* move) {
+  const BookState book_before = book_state;
+  const bool in_book = GetNextBookMove(move);
+  book_state = book_before;
+  if (in_book) return true;
+  const i32 depth_limit = engine_state.depth_limit;
+  const u8 post_thinking = engine_state.post_thinking;
+  engine_state.depth_limit = HINT_DEPTH;
+  engine_state.post_thinking = 0;
+  move->from = -1;
+  FindBestMove(move, nullptr, LastMoveOrNone());
+  engine_state.depth_limit = depth_limit;
+  engine_state.post_thinking = post_thinking;
+  return !IsFakeMove(move);
 }

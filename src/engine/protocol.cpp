@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 
 #include "board/castling.h"
 #include "board/position.h"
@@ -15,6 +16,7 @@
 #include "engine/control.h"
 #include "engine/engine.h"
 #include "records/blog.h"
+#include "records/notation.h"
 #include "records/portable.h"
 #include "records/setboard.h"
 #include "search/hash.h"
@@ -74,8 +76,8 @@ const char* RestAfterWord(const char* line, const char* word) {
   return std::strlen(line) > length ? line + length + 1 : "";
 }
 
-// Until the first "new" the board is empty: there is no king to move, no move to take back
-// and no game to record. An interface may empty it again with "setboard".
+// An interface may empty the board with "setboard": then there is no king to move, no move
+// to take back and no game to record.
 bool IsGameOnBoard() { return game_position.pieces_by_type[WHITE][KING] != 0 && game_position.pieces_by_type[BLACK][KING] != 0; }
 
 void SetTag(const char* name, const char* value) {
@@ -243,6 +245,13 @@ bool LevelCommand(const char* line) {
   game_state.moves_per_control = moves;
   game_state.base_time = static_cast<u64>(base);
   game_state.increment = static_cast<u64>(increment);
+  // Until "time" and "otim" tell the clocks, both hold the base time: a session typed by hand
+  // sends no clocks at all, and without them the engine would think as if it had no limit.
+  // A base of 0 names no clock.
+  if (base > 0) {
+    game_state.time_left = game_state.base_time;
+    game_state.opponent_time_left = game_state.base_time;
+  }
   return true;
 }
 
@@ -400,7 +409,10 @@ bool ResultCommand(const char* line) {
   if (std::strcmp(result, "*") == 0) return true;
   SetTag("Result", result);
   std::snprintf(pgn_game_info.result_comment, sizeof pgn_game_info.result_comment, "%s", comment);
-  if (engine_state.force_mode || engine_state.analyze_mode) return true;
+  // An interface that ends a game right after the opponent's move sends "force", the move and
+  // the result: a game the engine played in is recorded then too. Set-up moves alone are not.
+  if (engine_state.analyze_mode || (engine_state.force_mode && !engine_state.engine_moved)) return true;
+  engine_state.engine_moved = 0;
   CorrectPgnTagValues(&pgn_game_info);
   WriteFenBoard();
   WritePgnGame(&pgn_game_info, &state_history.moves[1], state_history.top);
@@ -417,6 +429,7 @@ void StartHistoryAtSetUpPosition() {
   game_state.game_over = 0;
   game_state.hopeless = 0;
   game_state.expected_reply.from = -1;
+  engine_state.engine_moved = 0;
   state_history.top = 0;
   state_history.game_states[0] = game_state;
   // "bk" describes the set-up position (a book looked up by position may know it), not the
@@ -444,11 +457,21 @@ bool SetBoardCommand(const char* line) {
   return true;
 }
 
-bool HintCommand(const char*) {
-  if (IsFakeMove(&game_state.expected_reply)) return true;
+void SendHint(const char* move_text) {
   char text[32];
-  std::snprintf(text, sizeof text, "Hint: %s", game_state.expected_reply_text);
+  std::snprintf(text, sizeof text, "Hint: %s", move_text);
   SendCommand(text);
+}
+
+// Before the engine's first move of a game there is no reply it expects; the hint is then the
+// book's move or a short search's. Not while pondering: that search is already running.
+bool HintCommand(const char*) {
+  if (!IsFakeMove(&game_state.expected_reply)) {
+    SendHint(game_state.expected_reply_text);
+  } else if (!engine_state.engine_moved && !engine_state.pondering && !game_state.game_over) {
+    Move move;
+    if (FindHintMove(&move)) SendHint(WrittenMove(&move));
+  }
   return true;
 }
 
@@ -474,6 +497,13 @@ bool RemoveCommand(const char*) {
 bool AnalyzeCommand(const char*) {
   engine_state.analyze_mode = 1;
   if (!game_state.game_over && IsGameOnBoard()) AnalyzePosition();
+  return true;
+}
+
+// A search answers "." itself; one that has ended (at a mate, say) leaves its last figures,
+// which the interface goes on asking for until the analysis ends.
+bool ProgressCommand(const char*) {
+  if (engine_state.analyze_mode) SendAnalysisProgress();
   return true;
 }
 
@@ -507,8 +537,7 @@ bool ComputerCommand(const char*) {
 // What a command needs before it can be carried out.
 enum class Needs : u8 {
   kNothing,
-  kNewGame,  // a game begun by "new" (set-up positions and analysis, also of the empty board)
-  kBoard,    // the pieces of such a game: it reads or plays moves
+  kBoard,  // the pieces of a game (not the empty board): it reads or plays moves
 };
 
 struct Command {
@@ -540,7 +569,7 @@ constexpr Command COMMANDS[] = {
     {"ping", false, PingCommand},
     {"draw", true, DrawCommand, Needs::kBoard},
     {"result", false, ResultCommand, Needs::kBoard},
-    {"setboard", false, SetBoardCommand, Needs::kNewGame},
+    {"setboard", false, SetBoardCommand, Needs::kNothing},
     {"hint", true, HintCommand, Needs::kBoard},
     {"bk", true, BookCommand, Needs::kBoard},
     {"undo", true, UndoCommand, Needs::kBoard},
@@ -549,8 +578,8 @@ constexpr Command COMMANDS[] = {
     {"easy", true, SetEngineFlag<&EngineState::ponder, 0>},
     {"post", true, SetEngineFlag<&EngineState::post_thinking, 1>},
     {"nopost", true, SetEngineFlag<&EngineState::post_thinking, 0>},
-    {"analyze", true, AnalyzeCommand, Needs::kNewGame},
-    {".", true, DoNothing},
+    {"analyze", true, AnalyzeCommand, Needs::kNothing},
+    {".", true, ProgressCommand},
     {"exit", true, SetEngineFlag<&EngineState::analyze_mode, 0>},
     {"name", false, NameCommand},
     {"rating", false, RatingCommand},
@@ -563,8 +592,10 @@ constexpr Command COMMANDS[] = {
     {"option", false, OptionCommand},
     {"exclude", false, ExcludeCommand, Needs::kBoard},
     {"include", false, IncludeCommand, Needs::kBoard},
+    {"ponder off", true, SetEngineFlag<&EngineState::ponder, 0>},
+    {"ponder on", true, SetEngineFlag<&EngineState::ponder, 1>},
 };
-static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 43);
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 45);
 
 bool IsMatchingCommand(const Command& command, const char* line) {
   if (command.whole_line) return std::strcmp(line, command.word) == 0;
@@ -572,14 +603,51 @@ bool IsMatchingCommand(const Command& command, const char* line) {
 }
 
 
+// A game in this protocol has begun once the interface has named it or sent a move.
+bool game_begun = false;
+
+bool IsProtocolOpening(const char* line) {
+  return std::strcmp(line, "xboard") == 0 || std::strncmp(line, "protover", 8) == 0 ||
+         std::strncmp(line, "usermove", 8) == 0;
+}
+
+// Interfaces of the protocol's first version, and those that refuse the "usermove" prefix
+// (the protocol's default), send the opponent's moves as bare words.
+bool AreBareMovesTaken() {
+  for (const Feature& feature : FEATURES)
+    if (std::strcmp(feature.name, "usermove") == 0) return !feature.accepted;
+  return true;
+}
+
+// A word written as a move, coordinate or SAN, legal here or not.
+bool IsMoveShaped(const char* line) {
+  static const std::regex shape(
+      "([a-h][1-8][a-h][1-8][qrbnQRBN]?|[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](=?[QRBNqrbn])?|O-O(-O)?|0-0(-0)?)[+#]?");
+  return std::regex_match(line, shape);
+}
+
+// A line that no command takes: a bare move, or an unknown command.
+void ParseOtherLine(const char* line) {
+  if (!AreBareMovesTaken() || !IsMoveShaped(line)) {
+    ReportError("unknown command", line);
+    return;
+  }
+  game_begun = true;
+  if (!IsGameOnBoard()) {
+    ReportError("no game", line);
+    return;
+  }
+  char command[WORD_SIZE + 16];
+  std::snprintf(command, sizeof command, "usermove %s", line);
+  UserMoveCommand(command);
+}
+
 bool HasWhatItNeeds(const Command& command) {
   switch (command.needs) {
     case Needs::kNothing:
       return true;
-    case Needs::kNewGame:
-      return engine_state.game_begun;
     case Needs::kBoard:
-      return engine_state.game_begun && IsGameOnBoard();
+      return IsGameOnBoard();
   }
   return false;
 }
@@ -594,6 +662,7 @@ void ReportError(const char* kind, const char* text) {
 }
 
 void ParseCommand(const char* line) {
+  if (IsProtocolOpening(line)) game_begun = true;
   for (const Command& command : COMMANDS) {
     if (!IsMatchingCommand(command, line)) continue;
     if (!HasWhatItNeeds(command)) {
@@ -605,8 +674,10 @@ void ParseCommand(const char* line) {
     return;
   }
   previous_was_variant = false;
-  ReportError("unknown command", line);
+  ParseOtherLine(line);
 }
+
+bool HasXboardGameBegun() { return game_begun; }
 
 void ReceiveFeature(const char* line) {
   if (std::strlen(line) <= 9) return;

@@ -13,9 +13,14 @@ inline constexpr i32 FEATURE_COUNT = 17;
 extern Feature FEATURES[FEATURE_COUNT];
 
 void ParseCommand(const char* line);
+// The interface has spoken this protocol: "xboard", "protover" or a move has come.
+bool HasXboardGameBegun();
 void ReceiveFeature(const char* line);
 // Answers "Error (kind): text" and appends the same line to the error log.
 void ReportError(const char* kind, const char* text);
+// The "stat01:" answer outside a search, in analysis mode: the figures of the analysis that
+// ended on the position now on the board, or zeros when none did.
+void SendAnalysisProgress();
 // Makes the search answer waiting lines and report its best lines the xboard way, and the
 // channel refuse a line it cannot take with an error line.
 void UseXboardSearch();

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/control.h"
 #include "engine/protocol.h"
 #include "game/finish.h"
 #include "game/game.h"
 #include "records/portable.h"
 #include "search/fsearch.h"
 #include "search/search.h"
+#include "search/tableline.h"
 
 namespace {
 
@@ -31,14 +33,18 @@ bool IsLineIn(const char* line, const char (*table)[12], i32 count, bool whole_l
   return false;
 }
 
-void SendProgress() {
-  analyze_info.elapsed = SearchElapsed();
-  analyze_info.nodes = SearchNodes();
+void WriteProgress() {
   char text[128];
   std::snprintf(text, sizeof text, "stat01:%8" PRIu64 "%11" PRIu64 "%3d%4d%4d%8s", analyze_info.elapsed,
                 analyze_info.nodes, analyze_info.depth, analyze_info.moves_left, analyze_info.moves_total,
                 analyze_info.current_move);
   SendCommand(text);
+}
+
+void SendProgress() {
+  analyze_info.elapsed = SearchElapsed();
+  analyze_info.nodes = SearchNodes();
+  WriteProgress();
 }
 
 // Takes the line and carries it out inside the search.
@@ -101,6 +107,14 @@ i32 ThinkingScore(i32 score) {
 // comes from the PGN writer, which writes to a stream.
 void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
   if (!engine_state.post_thinking) return;
+  // A line of one move (a table hit at the root) is carried on from the tables; longer ones
+  // are shown as the search found them.
+  static Line extended;
+  if (line->count == 1) {
+    extended = *line;
+    ExtendLineFromTables(game_position, &extended, plies, game_state.no_last_move ? nullptr : &game_state.last_move);
+    line = &extended;
+  }
   std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, ThinkingScore(score), SearchElapsed(), SearchNodes());
   WritePgnMoveList(stdout, line->moves, line->count, true, game_state.ply_count + pgn_game_info.first_ply, 1000000,
                    nullptr);
@@ -117,6 +131,11 @@ void PrintNumberedThinkingLine(i32 plies, i32 score, const Line* line, i32) { Pr
 constexpr SearchFrontEnd XBOARD_SEARCH = {JudgeSearchLine, PrintThinkingLine, PrintNumberedThinkingLine, true};
 
 }  // namespace
+
+void SendAnalysisProgress() {
+  if (!IsBoardAnalysed()) analyze_info = AnalyzeInfo{};
+  WriteProgress();
+}
 
 void UseXboardSearch() {
   SetSearchFrontEnd(&XBOARD_SEARCH);

@@ -28,7 +28,7 @@ void InitializeEngineState() {
 void NewEngineState() {
   engine_state.depth_limit = 200;
   engine_state.pondering = 0;
-  engine_state.game_begun = 1;
+  engine_state.engine_moved = 0;
 }
 
 // last_move, the rest of expected_reply and expected_reply_text keep stale contents: nothing

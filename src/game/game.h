@@ -21,7 +21,7 @@ struct EngineState {
   u8 may_resign;
   u8 verbose;
   i32 hash_size;  // megabytes
-  u8 game_begun;  // a new game has been set up since start-up (its board may be empty again)
+  u8 engine_moved;  // the engine has played a move in the game on the board: its result is recorded
   u8 limit_strength;
   i32 strength_elo;  // the rating played at while limit_strength is set
   i32 threads;    // search threads, from the next search on

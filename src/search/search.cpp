@@ -18,6 +18,7 @@
 #include "search/fsearch.h"
 #include "search/hash.h"
 #include "search/strength.h"
+#include "search/tableline.h"
 
 // Quiescence may add about 32 capture plies below max_ply; what is left of the key history's
 // room for a search bounds how deep the full search may go.
@@ -363,14 +364,24 @@ static i32 ChooseRootMove(const Root& root) {
   return candidates[RandomU32() % static_cast<u32>(n)];
 }
 
+// The reply is the best line's second move. A line cut short after the chosen move by a table
+// hit, and a chosen move that is not the best line's (variation), are carried on from the tables.
 // The reply belongs to the best line's position: a chosen promotion to another piece on the same
 // squares leads to a different one, where that reply would not even be the same move.
-static void SetExpectedReply(Position& pos, const Root& root, const Move* chosen, Move* expected_reply) {
-  if (root.best_line.count <= 1) return;
-  const Move* first = &root.best_line.moves[0];
+static void SetExpectedReply(Position& pos, const Root& root, const Move* chosen, const Move* last_move, Move* expected_reply) {
+  if (root.best_line.count == 0) return;  // stopped before any move was scored
+  static Line line;
+  line.moves[0] = *chosen;
+  line.count = 1;
+  if (root.best_line.count > 1 && IsEqualMove(chosen, &root.best_line.moves[0]) &&
+      chosen->new_piece == root.best_line.moves[0].new_piece) {
+    line.moves[1] = root.best_line.moves[1];
+    line.count = 2;
+  }
+  if (line.count == 1) ExtendLineFromTables(pos, &line, 2, last_move);
+  if (line.count <= 1) return;
   MakeMove(pos, chosen);
-  if (IsEqualMove(chosen, first) && chosen->new_piece == first->new_piece && !IsEndOfGame(pos, chosen))
-    *expected_reply = root.best_line.moves[1];
+  if (!IsEndOfGame(pos, chosen)) *expected_reply = line.moves[1];
   UnMakeMove(pos, chosen);
 }
 
@@ -447,7 +458,7 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
   if (best_move) *best_move = chosen;
   if (expected_reply) {
     expected_reply->from = -1;
-    if (n > 0) SetExpectedReply(pos, root, &chosen, expected_reply);
+    if (n > 0) SetExpectedReply(pos, root, &chosen, last_move, expected_reply);
   }
   return score;
 }
@@ -490,7 +501,7 @@ void RunHelper(void* argument) {
     r.score = root.moves[0].score;
     r.best = root.moves[0].move;
     r.reply.from = -1;
-    SetExpectedReply(t.pos, root, &r.best, &r.reply);
+    SetExpectedReply(t.pos, root, &r.best, last_move, &r.reply);
     if (IsSettled(root, r.score)) break;
   }
   t.published_nodes.store(t.info.nodes + static_cast<u64>(t.info.pending_nodes), std::memory_order_relaxed);

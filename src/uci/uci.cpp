@@ -30,6 +30,7 @@
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/tableline.h"
 
 namespace {
 
@@ -657,12 +658,10 @@ PollAnswer JudgeUciLine(const char* line) {
     return PollAnswer::STOP_TAKEN;
   } else if (std::strcmp(word, "ponderhit") == 0) {
     go_state.ponderhit_seen = true;
-    if (engine_state.pondering) {
-      // The move was expected: the search goes on as the engine's own, on the clock given
-      // with "go ponder", counted from now.
-      engine_state.pondering = 0;
-      StartSearchClock();
-    }
+    // The move was expected: the search goes on as the engine's own, on the clock given with
+    // "go ponder". The time spent pondering counts as spent on the move, so the budget is not
+    // granted a second time.
+    if (engine_state.pondering) engine_state.pondering = 0;
   } else if (word[0] != '\0') {
     LogUnknownCommand(taken);
   }
@@ -715,6 +714,13 @@ void ReportUciLine(i32 plies, i32 score, const Line* line, i32 number) {
   used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " score %s", score_text);
   used += WriteSearchFigures(text + used, sizeof text - static_cast<size_t>(used), nodes, elapsed);
   used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " pv");
+  // Where a table hit cut the line short, the tables carry it on to the iteration's depth.
+  static Line extended;
+  if (line->count < plies) {
+    extended = *line;
+    ExtendLineFromTables(game_position, &extended, plies, LastMove());
+    line = &extended;
+  }
   const i32 length = PlayableLength(line);
   for (i32 i = 0; i < length && used + 8 < INFO_SIZE; ++i) {
     used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " %s", WrittenMove(&line->moves[i]));
@@ -802,11 +808,41 @@ void StartUci() {
   NewGame();
 }
 
+// Lines of this protocol that came before "uci", kept in their order.
+constexpr i32 MAX_EARLY_LINES = 32;
+char early_lines[MAX_EARLY_LINES][MAIN_LINE_SIZE];
+i32 early_count = 0;
+
+// The words that only this protocol uses ("go" and "quit" belong to both).
+constexpr const char* UCI_ONLY_WORDS[] = {"isready", "setoption", "debug", "register", "ucinewgame", "position", "stop",
+                                          "ponderhit"};
+
+bool IsUciOnlyLine(const char* line) {
+  char word[16];
+  FirstWord(line, word, sizeof word);
+  for (const char* only : UCI_ONLY_WORDS)
+    if (std::strcmp(word, only) == 0) return true;
+  return false;
+}
+
 }  // namespace
+
+bool HoldUciLine(const char* line) {
+  if (early_count == MAX_EARLY_LINES || !IsUciOnlyLine(line)) return false;
+  std::snprintf(early_lines[early_count++], MAIN_LINE_SIZE, "%s", line);
+  return true;
+}
+
+void ReleaseUciLines(void (*parse)(const char* line)) {
+  for (i32 i = 0; i < early_count; ++i) parse(early_lines[i]);
+  early_count = 0;
+}
 
 void RunUci() {
   StartUci();
   UciCommand();
+  for (i32 i = 0; i < early_count; ++i) CarryOut(early_lines[i]);
+  early_count = 0;
   static char line[MAIN_LINE_SIZE];
   for (;;) {
     if (has_held_line) {
