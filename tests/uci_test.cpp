@@ -730,8 +730,9 @@ TEST(UciTest, LongSearchesTellTheirCurrentRootMove) {
 }  // namespace
 
 // An interface may set its options, and ask whether the engine is ready, before it says "uci":
-// those lines wait for it and are then carried out in their order. Once an xboard game has
-// begun, "uci" is no command of that protocol.
+// "isready" is answered at once (the interface may wait for it), the options wait for "uci" and
+// are then carried out in their order. Once an xboard game has begun, "uci" is no command of
+// that protocol.
 TEST(UciTest, UciChosenAfterOptionLinesThatWaitForIt) {
   const std::string dir = MakeTempDir();
   EngineProcess engine;
@@ -739,9 +740,9 @@ TEST(UciTest, UciChosenAfterOptionLinesThatWaitForIt) {
   for (const char* line : {"setoption name Hash value 8", "setoption name Ponder value false", "isready",
                            "setoption name OwnBook value false", "uci"})
     engine.Send(line);
+  EXPECT_EQ(ReadUntil(engine, "readyok"), Lines{"readyok"});
   const Lines handshake = ReadUntil(engine, "uciok");
   EXPECT_EQ(handshake.front(), "id name Olvenir 1.0.3");
-  EXPECT_EQ(ReadUntil(engine, "readyok"), Lines{"readyok"});
   engine.Send("isready");
   EXPECT_EQ(ReadUntil(engine, "readyok"), Lines{"readyok"});
   // The options took: the next handshake shows the new hash size and ponder setting.
@@ -760,7 +761,7 @@ TEST(UciTest, UciChosenAfterOptionLinesThatWaitForIt) {
   ASSERT_TRUE(xboard.Start({OLVENIR_BINARY, "--no-book"}, MakeTempDir()));
   for (const char* line : {"isready", "xboard", "uci", "ping 1"}) xboard.Send(line);
   EXPECT_EQ(ReadUntil(xboard, "pong 1"),
-            (Lines{"Error (unknown command): isready", "Error (unknown command): uci", "pong 1"}));
+            (Lines{"readyok", "Error (unknown command): uci", "pong 1"}));
   xboard.Send("quit");
   EXPECT_EQ(xboard.Wait(TIMEOUT_MS), 0);
 }

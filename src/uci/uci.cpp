@@ -828,7 +828,15 @@ bool IsUciOnlyLine(const char* line) {
 }  // namespace
 
 bool HoldUciLine(const char* line) {
-  if (early_count == MAX_EARLY_LINES || !IsUciOnlyLine(line)) return false;
+  if (!IsUciOnlyLine(line)) return false;
+  // An interface may wait for this answer before it says "uci": it comes at once.
+  char word[16];
+  FirstWord(line, word, sizeof word);
+  if (std::strcmp(word, "isready") == 0) {
+    SendCommand("readyok");
+    return true;
+  }
+  if (early_count == MAX_EARLY_LINES) return false;
   std::snprintf(early_lines[early_count++], MAIN_LINE_SIZE, "%s", line);
   return true;
 }

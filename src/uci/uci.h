@@ -6,8 +6,8 @@
 // the lines kept before "uci".
 #pragma once
 
-// Keeps a line of this protocol's own that comes before the protocol is chosen; false (nothing
-// kept) for any other line, or when there is no room left.
+// Keeps a line of this protocol's own that comes before the protocol is chosen ("isready" is
+// answered at once); false (nothing kept) for any other line, or when there is no room left.
 bool HoldUciLine(const char* line);
 // The protocol chosen is the other one: the kept lines go to its interpreter, in their order.
 void ReleaseUciLines(void (*parse)(const char* line));
