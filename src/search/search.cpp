@@ -370,7 +370,7 @@ static i32 ChooseRootMove(const Root& root) {
 // squares leads to a different one, where that reply would not even be the same move.
 static void SetExpectedReply(Position& pos, const Root& root, const Move* chosen, const Move* last_move, Move* expected_reply) {
   if (root.best_line.count == 0) return;  // stopped before any move was scored
-  static Line line;
+  Line line;  // helper threads set their replies too
   line.moves[0] = *chosen;
   line.count = 1;
   if (root.best_line.count > 1 && IsEqualMove(chosen, &root.best_line.moves[0]) &&
