@@ -1,12 +1,13 @@
 // The PGN readers on arbitrary game collections, read the way the book builder reads them:
 // tag sections, then move tokens played on the board until a result, game after game. Each
 // game is also written back as a PGN move list. Buffers are allocated at their exact sizes so
-// that a write one byte past them is caught. The book builder's buffered collection reader must
-// read the same games, and refuse exactly at the first game with a move that does not play.
+// that a write one byte past them is caught. The book builder's collection reader must read
+// the same games wherever the text has none of the annotations that only it skips, and the
+// same games whatever its thread count and wherever its chunks are cut.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -100,40 +101,60 @@ void ReadCollection(const uint8_t* data, size_t size, bool is_pgn, i32 token_siz
   std::fclose(file);
 }
 
-std::jmp_buf refusal;
+// The games as the collection reader finds them, bad games left out from their bad move on.
+struct CollectedGames {
+  std::vector<std::vector<Move>> games;
+  std::vector<bool> bad;
+  CollectionCounts counts;
+};
 
-void JumpBackOnRefusal(const char*) { std::longjmp(refusal, 1); }
-
-// Static, so that nothing the jump skips over needs unwinding.
-Collection collection;
 std::vector<Move> stored(MAX_GAME_PLIES);
-ReadGames buffered;
 
-void ReadWithCollection(const uint8_t* data, size_t size, bool is_pgn) {
-  buffered = ReadGames{};
+CollectedGames ReadWithCollection(const uint8_t* data, size_t size, bool is_pgn, i32 threads, i64 chunk_bytes,
+                                  std::FILE* sink) {
+  CollectedGames read;
   std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "r");
-  if (file == nullptr) return;
-  AttachCollection(&collection, file, "fuzz input", is_pgn);
-  SetFatalErrorHandler(JumpBackOnRefusal);
-  if (setjmp(refusal) == 0) {
-    CollectionGame game;
-    while (ReadCollectionGame(&collection, stored.data(), MAX_GAME_PLIES, &game)) {
-      FUZZ_CHECK(game.stored == game.plies, "a game longer than the key history was not refused");
-      buffered.games.emplace_back(stored.begin(), stored.begin() + game.stored);
-    }
-  } else {
-    buffered.refused = true;
+  if (file == nullptr) return read;
+  CollectionSettings settings{};
+  settings.is_pgn = is_pgn;
+  settings.skip_bad_games = true;
+  settings.threads = threads;
+  settings.chunk_bytes = chunk_bytes;
+  settings.report = sink;
+  Collection* collection = AttachCollection(file, "fuzz input", &settings);
+  CollectionGame game;
+  while (ReadCollectionGame(collection, stored.data(), MAX_GAME_PLIES, &game)) {
+    FUZZ_CHECK(game.stored == game.plies, "a game longer than the key history was not refused");
+    read.games.emplace_back(stored.begin(), stored.begin() + game.stored);
+    read.bad.push_back(game.bad);
   }
-  SetFatalErrorHandler(nullptr);
-  CloseCollection(&collection);
+  read.counts = CollectionGameCounts(collection);
+  CloseCollection(collection);
+  std::fclose(file);
+  return read;
 }
 
-void CheckSameGames(const ReadGames& a, const ReadGames& b) {
-  FUZZ_CHECK(a.refused == b.refused && a.games.size() == b.games.size(), "collection reader read other games");
-  for (size_t g = 0; g < a.games.size(); ++g) {
-    FUZZ_CHECK(a.games[g].size() == b.games[g].size(), "collection reader read another game length");
-    for (size_t i = 0; i < a.games[g].size(); ++i) FUZZ_CHECK(IsSameMoveRecord(a.games[g][i], b.games[g][i]), "move");
+void CheckSameGames(const std::vector<std::vector<Move>>& a, const std::vector<std::vector<Move>>& b, const char* what) {
+  FUZZ_CHECK(a.size() == b.size(), what);
+  for (size_t g = 0; g < a.size(); ++g) {
+    FUZZ_CHECK(a[g].size() == b[g].size(), what);
+    for (size_t i = 0; i < a[g].size(); ++i) FUZZ_CHECK(IsSameMoveRecord(a[g][i], b[g][i]), what);
   }
+}
+
+void CheckSameCollection(const CollectedGames& a, const CollectedGames& b) {
+  CheckSameGames(a.games, b.games, "the games depend on the threads or the chunks");
+  FUZZ_CHECK(a.bad == b.bad && a.counts.games == b.counts.games && a.counts.bad == b.counts.bad,
+             "the bad games depend on the threads or the chunks");
+}
+
+// Text without any of the annotations that only the collection reader skips.
+bool IsPlainText(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (std::strchr("{}();%$!?", data[i]) != nullptr && data[i] != '\0') return false;
+    if (data[i] >= 0x80) return false;  // a byte-order mark among them
+  }
+  return true;
 }
 
 }  // namespace
@@ -143,10 +164,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;  // fmemopen refuses an empty buffer
   static std::FILE* sink = std::fopen("/dev/null", "w");
   for (const bool is_pgn : {true, false}) {
-    ReadGames by_stdio;
-    ReadCollection(data, size, is_pgn, 512, sink, &by_stdio);
-    ReadWithCollection(data, size, is_pgn);
-    CheckSameGames(by_stdio, buffered);
+    const CollectedGames serial = ReadWithCollection(data, size, is_pgn, 1, 0, sink);
+    // Cuts anywhere, scanned on threads: the games stay the same.
+    CheckSameCollection(serial, ReadWithCollection(data, size, is_pgn, 3, 1 + static_cast<i64>(data[0] % 64), sink));
+    // Where the stdio readers take every game of plain PGN, the collection reader reads the same.
+    if (is_pgn && IsPlainText(data, size)) {
+      ReadGames by_stdio;
+      ReadCollection(data, size, is_pgn, 512, sink, &by_stdio);
+      if (!by_stdio.refused) CheckSameGames(by_stdio.games, serial.games, "collection reader read other games");
+    }
   }
   ReadGames short_tokens;
   ReadCollection(data, size, false, 6, sink, &short_tokens);

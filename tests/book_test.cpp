@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include "book/book.h"
 #include "engine/engine.h"
 #include "records/notation.h"
+#include "support/annotated_games.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
 #include "support/xboard_session.h"
@@ -85,6 +87,7 @@ TEST(BookModeTest, BuildsAndListsBooks) {
        "1. e4 e5 *\n1. d4 d5 *\n", -1},
       {"carriage returns and no result at the end", "txt", "e4 e5 Nf3 Nc6 1/2-1/2\r\nd4 Nf6", "1. e4 e5 2. Nf3 Nc6 *\n1. d4 Nf6 *\n",
        -1},
+      {"a line end ends a game", "txt", "e4 e5\nd4 d5 Nf3\r\n\nc4 *\n", "1. e4 e5 *\n1. d4 d5 2. Nf3 *\n1. c4 *\n", -1},
       {"only 30 plies of a long game", "txt", ReadText(DATA + "long-game.txt"), LONG_GAME_30, -1},
       {"promotions on the same squares share a node", "txt",
        "a4 b5 axb5 a6 bxa6 Bb7 axb7 Nc6 bxa8=Q *\na4 b5 axb5 a6 bxa6 Bb7 axb7 Nc6 bxa8=N *\n",
@@ -131,13 +134,15 @@ TEST(BookModeTest, RefusedInputsWriteNoBook) {
     std::string message;
   };
   const Case cases[] = {
-      {"number and move joined", "txt", "1.e4 e5 *\n", "x.bk", "Error (illegal move): 1.e4\n"},
+      {"number and move joined", "txt", "1.e4 e5 *\n", "x.bk", "Error (illegal move): 1.e4\ngames:1: game 1; --skip-bad-games leaves such games out\n"},
       {"illegal move at ply 60 beyond the kept plies", "txt", LongGameWithPly(60, "e2e5"), "x.bk",
-       "Error (illegal move): e2e5\n"},
-      {"a comment is no move", "pgn", PgnGame("1. e4 {best by test} e5"), "x.bk", "Error (illegal move): {best\n"},
+       "Error (illegal move): e2e5\ngames:1: game 1; --skip-bad-games leaves such games out\n"},
+      {"a set-up position", "pgn",
+       PgnGame("1. d4 d5") + "[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. O-O *\n", "x.bk",
+       "Error (set-up position): the game does not start from the starting position\ngames:6: game 2; --skip-bad-games leaves such games out\n"},
       {"missing collection", "pgn", "", "x.bk", "Error (file does not exist): games\n"},
       {"a game longer than the key history", "txt", Repeat("Nf3 Nf6 Ng1 Ng8 ", 1000) + "*\n", "x.bk",
-       "Error (game too long): games\n"},
+       "Error (game too long): games\ngames:1: game 1; --skip-bad-games leaves such games out\n"},
       {"book that cannot be created", "txt", "e4 *\n", "no-such-dir/x.bk",
        "Error (cannot create file): no-such-dir/x.bk\n"},
   };
@@ -225,6 +230,124 @@ TEST(BookModeTest, ListsTheDeepestBook) {
   const std::string end = " 255. Nf3 Nf6 256. Ng1 *\n";
   ASSERT_GT(listing.size(), end.size());
   EXPECT_EQ(listing.substr(listing.size() - end.size()), end);
+}
+
+// ---- collections as people have them ----
+
+RunResult Make(const std::string& dir, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {OLVENIR_BINARY, "--make-book"});
+  return RunProgram(arguments, "", dir);
+}
+
+const char* const BOOK_NAMES[] = {"x.bk", "x.bin"};
+
+TEST(BookCollectionTest, AnnotatedGamesGiveTheBookOfTheCleanGames) {
+  const std::string dir = MakeTempDir();
+  const std::string clean = ReadText(DATA + "openings.pgn");
+  WriteText(dir + "/clean.pgn", clean);
+  WriteText(dir + "/annotated.pgn", "\xEF\xBB\xBF" + AnnotatedPgn(clean));
+  for (const char* book : BOOK_NAMES) {
+    ASSERT_EQ(Make(dir, {"--format=pgn", "-f", "clean.pgn", "-o", std::string("clean-") + book}).status, 0);
+    const RunResult r = Make(dir, {"--format=pgn", "-f", "annotated.pgn", "-o", std::string("annotated-") + book});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(FileSize(dir + "/clean-" + book), 40) << book;
+    EXPECT_EQ(ReadText(dir + "/clean-" + book), ReadText(dir + "/annotated-" + book)) << book;
+  }
+}
+
+// Big enough for several chunks, so that the threads share the work.
+TEST(BookCollectionTest, TheBookDoesNotDependOnTheThreads) {
+  const std::string dir = MakeTempDir();
+  const std::string annotated = AnnotatedPgn(ReadText(DATA + "openings.pgn"));
+  WriteText(dir + "/games.pgn", Repeat(annotated, static_cast<int>((3 << 20) / annotated.size())));
+  WriteText(dir + "/games.txt", Repeat(ReadText(DATA + "openings.txt"), 300));
+  for (const char* format : {"pgn", "txt"}) {
+    for (const char* book : BOOK_NAMES) {
+      std::string books[2];
+      for (const int threads : {1, 5}) {
+        const std::string name = std::to_string(threads) + book;
+        const RunResult r = Make(dir, {std::string("--format=") + format, "-f", std::string("games.") + format, "-o", name,
+                                       "--threads", std::to_string(threads)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        books[threads == 1 ? 0 : 1] = ReadText(dir + "/" + name);
+      }
+      EXPECT_GT(books[0].size(), 40u);
+      EXPECT_TRUE(books[0] == books[1]) << format << " " << book;
+    }
+  }
+}
+
+TEST(BookCollectionTest, SeveralCollectionsGiveTheBookOfTheirConcatenation) {
+  const std::string dir = MakeTempDir();
+  const std::string games = ReadText(DATA + "openings.pgn");
+  const size_t cut = games.find("[Event", games.size() / 2);
+  WriteText(dir + "/all.pgn", games);
+  WriteText(dir + "/first.pgn", games.substr(0, cut));
+  ASSERT_EQ(0, system(("mkdir " + dir + "/folder").c_str()));
+  // A folder gives its collections in the order of their names, and nothing else in it.
+  WriteText(dir + "/folder/2.pgn", games.substr(cut + (games.size() - cut) / 2));
+  WriteText(dir + "/folder/1.PGN", games.substr(cut, (games.size() - cut) / 2));
+  WriteText(dir + "/folder/README", "no games\n");
+  for (const char* book : BOOK_NAMES) {
+    ASSERT_EQ(Make(dir, {"--format=pgn", "-f", "all.pgn", "-o", std::string("all-") + book}).status, 0);
+    const RunResult r = Make(dir, {"--format=pgn", "-f", "first.pgn", "-f", "folder", "-o", std::string("parts-") + book});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadText(dir + "/all-" + book), ReadText(dir + "/parts-" + book)) << book;
+  }
+  const RunResult empty = Make(dir, {"--format=txt", "-f", "folder"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "Error (no txt collection in folder): folder\n");
+}
+
+TEST(BookCollectionTest, BadGamesAreLeftOutWhenAskedAndCounted) {
+  const std::string dir = MakeTempDir();
+  const std::string good = Repeat(PgnGame("1. e4 e5 2. Nf3 Nc6", "1-0"), 5);
+  WriteText(dir + "/good.pgn", good + PgnGame("1. e4 e5"));
+  WriteText(dir + "/bad.pgn", good + PgnGame("1. e4 e5 2. Ke3 Nc6") +
+                                  "[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. O-O *\n");
+  for (const char* book : BOOK_NAMES) {
+    ASSERT_EQ(Make(dir, {"--format=pgn", "-f", "good.pgn", "-o", std::string("good-") + book}).status, 0);
+    const RunResult refused = Make(dir, {"--format=pgn", "-f", "bad.pgn", "-o", std::string("refused-") + book});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Error (illegal move): Ke3\nbad.pgn:29: game 6; --skip-bad-games leaves such games out\n");
+    EXPECT_EQ(FileSize(dir + "/refused-" + book), -1);
+    const RunResult r = Make(dir, {"--format=pgn", "-f", "bad.pgn", "-o", std::string("bad-") + book, "--skip-bad-games"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "Error (illegal move): Ke3\nbad.pgn:29: game 6 left out from this move on\n"
+              "Error (set-up position): the game does not start from the starting position\nbad.pgn:31: game 7 left out\n"
+              "7 games read, 2 left out\n");
+    EXPECT_EQ(ReadText(dir + "/good-" + book), ReadText(dir + "/bad-" + book)) << book;
+  }
+  // Nothing bad: the count, and status 0.
+  const RunResult r = Make(dir, {"--format=pgn", "-f", "good.pgn", "--skip-bad-games"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "6 games read, 0 left out\n");
+}
+
+TEST(BookCollectionTest, FiltersKeepTheGamesAskedFor) {
+  const std::string dir = MakeTempDir();
+  const std::string strong = "[WhiteElo \"2500\"]\n[BlackElo \"2450\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 1-0\n\n";
+  const std::string weak = "[WhiteElo \"2500\"]\n[BlackElo \"1450\"]\n\n1. d4 d5 2. c4 e6 3. Nc3 1-0\n\n";
+  const std::string short_game = "[WhiteElo \"2500\"]\n[BlackElo \"2450\"]\n\n1. c4 1-0\n\n";
+  WriteText(dir + "/all.pgn", Repeat(strong + weak + short_game, 5));
+  WriteText(dir + "/strong.pgn", Repeat(strong + short_game, 5));
+  WriteText(dir + "/long.pgn", Repeat(strong + weak, 5));
+  struct Case {
+    std::vector<std::string> filter;
+    const char* same_as;
+    const char* counts;
+  };
+  for (const Case& c : {Case{{"--min-elo", "2000"}, "strong.pgn", "15 games read, 0 left out, 5 filtered out\n"},
+                        Case{{"--min-plies=4"}, "long.pgn", "15 games read, 0 left out, 5 filtered out\n"}}) {
+    std::vector<std::string> arguments = {"--format=pgn", "-f", "all.pgn", "-o", "filtered.bk"};
+    arguments.insert(arguments.end(), c.filter.begin(), c.filter.end());
+    const RunResult r = Make(dir, arguments);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.counts);
+    ASSERT_EQ(Make(dir, {"--format=pgn", "-f", c.same_as, "-o", "expected.bk"}).status, 0);
+    EXPECT_EQ(ReadText(dir + "/filtered.bk"), ReadText(dir + "/expected.bk")) << c.same_as;
+  }
 }
 
 // ---- play ----

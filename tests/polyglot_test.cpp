@@ -15,6 +15,7 @@
 #include "records/enforce.h"
 #include "engine/engine.h"
 #include "records/notation.h"
+#include "support/annotated_games.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
 #include "support/xboard_session.h"
@@ -448,7 +449,11 @@ TEST(PolyglotBuildTest, WritesTheSameBytesAsPolyglotMakeBook) {
   WriteText(dir + "/results.pgn", SampleWithEveryResult());
   WriteText(dir + "/many.pgn", ManyWonGames());
   WriteText(dir + "/tags.pgn", ResultsFromTheTags());
-  for (const char* games : {"sample.pgn", "results.pgn", "many.pgn", "tags.pgn"}) {
+  WriteText(dir + "/annotated.pgn", AnnotatedPgn(ReadText(BOOK_DATA + "openings.pgn")));
+  // pgn-extract's openings: comments, and games that end in "*" after a move or two.
+  WriteText(dir + "/eco.pgn", ReadText("/usr/share/pgn-extract/eco.pgn"));
+  ASSERT_GT(ReadText(dir + "/eco.pgn").size(), 0u) << "apt-get install pgn-extract";
+  for (const char* games : {"sample.pgn", "results.pgn", "many.pgn", "tags.pgn", "annotated.pgn", "eco.pgn"}) {
     const std::string theirs = std::string(games) + ".theirs.bin", ours = std::string(games) + ".ours.bin";
     RunProgram({PolyglotTool(), "make-book", "-pgn", games, "-bin", theirs, "-max-ply", "30", "-min-game", "5"}, "", dir);
     ASSERT_TRUE(FileExists((dir + "/" + theirs).c_str())) << "apt-get install polyglot";
@@ -516,8 +521,8 @@ TEST(PolyglotBuildTest, RefusedInputsWriteNoBook) {
     const char* message;
   };
   for (const Case& c : {Case{"missing.txt", "x.bin", "Error (file does not exist): missing.txt\n"},
-                        Case{"illegal.txt", "x.bin", "Error (illegal move): Ke3\n"},
-                        Case{"illegal.txt", "no-such-dir/x.bin", "Error (illegal move): Ke3\n"}}) {
+                        Case{"illegal.txt", "x.bin", "Error (illegal move): Ke3\nillegal.txt:1: game 1; --skip-bad-games leaves such games out\n"},
+                        Case{"illegal.txt", "no-such-dir/x.bin", "Error (illegal move): Ke3\nillegal.txt:1: game 1; --skip-bad-games leaves such games out\n"}}) {
     const RunResult r = MakeBin(dir, "txt", c.games, c.book);
     EXPECT_EQ(r.status, 1) << c.games;
     EXPECT_EQ(r.err, c.message);

@@ -85,12 +85,6 @@ bool IsPlayableTrie(const MoveTrieNode* node, const Move* last_move) {
   return true;
 }
 
-void ShowProgress(i64 games, bool done) {
-  std::fprintf(stderr, "\r%lld games read", static_cast<long long>(games));
-  if (done) std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
-
 // ---- listing ----
 
 void ListBookNode(std::FILE* listing, const MoveTrieNode* node) {
@@ -153,28 +147,28 @@ void WritePolyglotBookHelp(char* text, size_t size) {
 }  // namespace
 
 void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count) {
-  if (IsPolyglotBookPath(book_path)) {
-    MakePolyglotBook(book_path, input_path, is_pgn, max_plies, min_count);
-    return;
-  }
-  static Collection collection;
-  OpenCollection(&collection, input_path, is_pgn);
+  CollectionSettings settings{};
+  settings.is_pgn = is_pgn;
+  settings.threads = 1;
+  settings.progress = isatty(2) != 0;
+  MakeBookFromCollections(book_path, &input_path, 1, &settings, max_plies, min_count);
+}
+
+CollectionCounts MakeBookFromCollections(const char* book_path, const char* const* input_paths, i32 input_count,
+                                         const CollectionSettings* settings, i32 max_plies, i32 min_count) {
+  Collection* collection = OpenCollection(input_paths, input_count, settings);
+  if (IsPolyglotBookPath(book_path)) return MakePolyglotBook(book_path, collection, settings->is_pgn, max_plies, min_count);
   BookBuild build;
-  StartBookBuild(&build, is_pgn);
+  StartBookBuild(&build, settings->is_pgn);
   static Move stored[MAX_BOOK_PLIES];
   const i32 room = max_plies < 0 ? 0 : max_plies > MAX_BOOK_PLIES ? MAX_BOOK_PLIES : max_plies;
-  const bool show_progress = isatty(2) != 0;
-  i64 games = 0;
   CollectionGame game;
-  while (ReadCollectionGame(&collection, stored, room, &game)) {
-    AddBookGame(&build, stored, game.stored);
-    ++games;
-    if (show_progress && games % 1000 == 0) ShowProgress(games, false);
-  }
-  CloseCollection(&collection);
-  if (show_progress) ShowProgress(games, true);
+  while (ReadCollectionGame(collection, stored, room, &game)) AddBookGame(&build, stored, game.stored);
+  const CollectionCounts counts = CollectionGameCounts(collection);
+  CloseCollection(collection);
   WriteBookBuild(&build, book_path, min_count);
   FreeBookBuild(&build);
+  return counts;
 }
 
 void ShowBook(const char* book_path, const char* listing_path) {

@@ -3,12 +3,17 @@
 // trie root `book`, the Polyglot entries and the play-mode book's file name; follows the
 // game's `book_state`.
 #pragma once
+#include "book/collection.h"
 #include "book/movetrie.h"
 #include "game/game.h"
 
 extern MoveTrieNode book;
 
 void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count);
+// The same from the games of several collections, one after another, read as the settings
+// say; returns how many games were read, left out and filtered out.
+CollectionCounts MakeBookFromCollections(const char* book_path, const char* const* input_paths, i32 input_count,
+                                         const CollectionSettings* settings, i32 max_plies, i32 min_count);
 void ShowBook(const char* book_path, const char* listing_path);
 // The play-mode book's file, "olvenir.bk" unless the command line names another.
 const char* BookFilePath();

@@ -1,10 +1,23 @@
 #include "book/collection.h"
 
+#include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "board/position.h"
+#include "book/collectionfile.h"
 #include "book/movetrie.h"
 #include "game/game.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
 #include "records/enforce.h"
 #include "records/notation.h"
 #include "records/pgnscan.h"
@@ -12,49 +25,555 @@
 
 namespace {
 
-// A whole buffer per read: going through stdio a character at a time costs a call and a
-// lock per byte. The file stays in text mode, so line ends are what stdio makes of them.
-struct BufferSource {
-  Collection* c;
-  int Get() {
-    if (c->at == c->end) {
-      c->end = static_cast<i32>(std::fread(c->buffer, 1, sizeof c->buffer, c->file));
-      c->at = 0;
-      if (c->end == 0) return EOF;
-    }
-    return c->buffer[c->at++];
-  }
-  // Only the byte just read is ever put back, so it is still in the buffer.
-  void Unget(int) { --c->at; }
-  int Peek() {
-    const int ch = Get();
-    if (ch != EOF) Unget(ch);
-    return ch;
-  }
+constexpr i64 DEFAULT_CHUNK_BYTES = i64{1} << 20;
+constexpr i64 READ_BLOCK = i64{1} << 20;
+constexpr i32 CHUNKS_PER_THREAD = 4;  // read ahead of the replay, per scanning thread
+constexpr i32 MAX_TAG_NAMES = 32;     // later names are not kept, as in a game record
+constexpr i32 UNKNOWN_ELO = -1;
+constexpr u64 PROGRESS_MILLISECONDS = 500;
+constexpr i64 PROGRESS_CHECK_GAMES = 1024;
+constexpr const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+// ---- chunks: whole games of one file ----
+
+struct ScannedToken {
+  u32 offset;  // into the chunk's text, zero-terminated there
+  i64 line;
 };
 
-// Skips white space; false at the end of the input.
-bool SkipBlankSpace(BufferSource* in) {
-  int ch;
-  do {
-    ch = in->Get();
-  } while (ch != EOF && IsPgnSpace(ch));
-  if (ch == EOF) return false;
-  in->Unget(ch);
+struct ScannedGame {
+  i64 line;  // where it starts
+  i32 first_token, token_count;
+  i32 white_result;
+  i32 white_elo, black_elo;
+  bool set_up;
+  char result[8];
+};
+
+struct Chunk {
+  i64 sequence;
+  i32 file;
+  i64 first_line;
+  bool file_start, file_end;
+  std::string bytes;
+  std::string error;  // the file could not be read on after these bytes
+  // Filled by the scan:
+  bool clean_end;  // the last game ended with a result or a line end, so the next chunk starts between games
+  std::vector<ScannedGame> games;
+  std::vector<ScannedToken> tokens;
+  std::string text;
+};
+
+// ---- scanning the text of a chunk ----
+
+enum class ByteKind : u8 { TOKEN, BLANK, NEWLINE, DELIMITER };
+
+constexpr std::array<ByteKind, 256> BYTE_KINDS = [] {
+  std::array<ByteKind, 256> kinds{};
+  for (ByteKind& k : kinds) k = ByteKind::TOKEN;
+  for (const int c : {' ', '\t', '\v', '\f', '\r'}) kinds[c] = ByteKind::BLANK;
+  kinds['\n'] = ByteKind::NEWLINE;
+  for (const int c : {'{', '(', ')', ';', '$'}) kinds[c] = ByteKind::DELIMITER;
+  return kinds;
+}();
+
+ByteKind KindOf(char c) { return BYTE_KINDS[static_cast<u8>(c)]; }
+
+enum class GameEnd : u8 { RESULT, LINE_END, NEXT_TAGS, INPUT_END };
+
+struct Scanner {
+  const char* begin;
+  const char* p;
+  const char* end;
+  i64 line;
+  bool pgn;
+  Chunk* chunk;
+};
+
+bool AtLineStart(const Scanner* s) { return s->p == s->begin || s->p[-1] == '\n'; }
+
+// Up to the line end, which stays unread.
+void SkipToLineEnd(Scanner* s) {
+  const void* newline = std::memchr(s->p, '\n', static_cast<size_t>(s->end - s->p));
+  s->p = newline != nullptr ? static_cast<const char*>(newline) : s->end;
+}
+
+void SkipLine(Scanner* s) {
+  SkipToLineEnd(s);
+  if (s->p < s->end) {
+    ++s->p;
+    ++s->line;
+  }
+}
+
+// A brace comment: in PGN it may run over lines; in a one-game-a-line text it ends with its
+// line. False when the input ends inside it.
+bool SkipComment(Scanner* s) {
+  ++s->p;
+  for (; s->p < s->end; ++s->p) {
+    if (*s->p == '}') {
+      ++s->p;
+      return true;
+    }
+    if (*s->p == '\n') {
+      if (!s->pgn) return true;
+      ++s->line;
+    }
+  }
+  return false;
+}
+
+// Skips what may stand between games: white space, comments and escape lines. False at the
+// end of the input; unclosed is then whether it ended inside a comment.
+bool SkipBetweenGames(Scanner* s, bool* unclosed) {
+  *unclosed = false;
+  while (s->p < s->end) {
+    const char c = *s->p;
+    if (c == '\n') {
+      ++s->line;
+      ++s->p;
+    } else if (KindOf(c) == ByteKind::BLANK) {
+      ++s->p;
+    } else if (c == '{') {
+      if (!SkipComment(s)) *unclosed = true;
+    } else if (c == ';' || (c == '%' && AtLineStart(s))) {
+      SkipToLineEnd(s);
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+i32 ReadElo(const char* value) {
+  if (*value < '0' || *value > '9') return UNKNOWN_ELO;
+  i32 elo = 0;
+  for (; *value >= '0' && *value <= '9'; ++value) elo = std::min(elo * 10 + (*value - '0'), 100000);
+  return *value == '\0' ? elo : UNKNOWN_ELO;
+}
+
+bool IsStartFen(const char* fen) {
+  const size_t n = std::strlen(START_FEN);
+  return std::strncmp(fen, START_FEN, n) == 0 && (fen[n] == '\0' || fen[n] == ' ');
+}
+
+// The tag lines at the game's start: every line that begins with "[". The tags the reader
+// uses are taken from the first 32 names, as a game record keeps them.
+void ReadTags(Scanner* s, ScannedGame* g) {
+  std::string_view names[MAX_TAG_NAMES];
+  i32 name_count = 0;
+  char line[PGN_TAG_TEXT_SIZE];
+  char tag[2 * PGN_TAG_TEXT_SIZE];
+  while (s->p < s->end && *s->p == '[') {
+    const char* start = s->p;
+    SkipToLineEnd(s);
+    const size_t length = std::min(static_cast<size_t>(s->p - start), sizeof line - 1);
+    std::memcpy(line, start, length);
+    line[length] = '\0';
+    if (s->p < s->end) {
+      ++s->p;
+      ++s->line;
+    }
+    if (!SplitPgnTagLine(line, tag)) continue;
+    const std::string_view name(tag);
+    const char* value = tag + PGN_TAG_TEXT_SIZE;
+    bool known = false;
+    for (i32 i = 0; i < name_count && !known; ++i) known = names[i] == name;
+    if (!known) {
+      if (name_count == MAX_TAG_NAMES) continue;
+      names[name_count++] = std::string_view(start + 1, name.size());
+    }
+    if (name == "Result") {
+      g->white_result = std::strcmp(value, "1-0") == 0 ? 1 : std::strcmp(value, "0-1") == 0 ? -1 : 0;
+    } else if (name == "WhiteElo") {
+      g->white_elo = ReadElo(value);
+    } else if (name == "BlackElo") {
+      g->black_elo = ReadElo(value);
+    } else if (name == "FEN") {
+      g->set_up = !IsStartFen(value);
+    }
+  }
+}
+
+bool IsAnnotationMark(const char* t, i64 n) {
+  for (i64 i = 0; i < n; ++i) {
+    if (t[i] != '!' && t[i] != '?') return false;
+  }
   return true;
 }
 
-// Whatever follows the result token on its line, however long, belongs to no game.
-void SkipRestOfLine(BufferSource* in) {
-  int ch;
-  do {
-    ch = in->Get();
-  } while (ch != EOF && ch != '\n');
+bool IsResult(const char* t, i64 n, char* result) {
+  if (n >= static_cast<i64>(sizeof ScannedGame::result) || (*t != '1' && *t != '0' && *t != '*')) return false;
+  char text[sizeof ScannedGame::result];
+  std::memcpy(text, t, static_cast<size_t>(n));
+  text[n] = '\0';
+  if (!IsPgnResultText(text)) return false;
+  std::memcpy(result, text, sizeof text);
+  return true;
 }
 
-void ReadTags(BufferSource* in) {
-  char tag[2 * PGN_TAG_TEXT_SIZE];
-  while (in->Peek() == '[' && ScanPgnTag(in, tag)) SetPgnTagValueByName(&pgn_game_info, tag, tag + PGN_TAG_TEXT_SIZE);
+void KeepToken(Scanner* s, const char* t, i64 n) {
+  Chunk* c = s->chunk;
+  c->tokens.push_back(ScannedToken{static_cast<u32>(c->text.size()), s->line});
+  c->text.append(t, static_cast<size_t>(std::min<i64>(n, SCANNED_TOKEN_SIZE - 1)));
+  c->text.push_back('\0');
+}
+
+// The move text of one game, its moves kept as tokens; comments, variations, numeric
+// annotations, move numbers and the marks after a move are skipped.
+GameEnd ScanMoveText(Scanner* s, ScannedGame* g) {
+  i32 depth = 0;  // of the variation the scan is in
+  bool after_number = false;
+  for (;;) {
+    while (s->p < s->end && KindOf(*s->p) == ByteKind::BLANK) ++s->p;
+    if (s->p == s->end) return GameEnd::INPUT_END;
+    const char c = *s->p;
+    if (c == '\n') {
+      ++s->p;
+      ++s->line;
+      if (!s->pgn) return GameEnd::LINE_END;
+      continue;
+    }
+    if (c == '{') {
+      if (!SkipComment(s)) return GameEnd::INPUT_END;
+      continue;
+    }
+    if (c == ';' || (c == '%' && AtLineStart(s))) {
+      SkipToLineEnd(s);
+      continue;
+    }
+    if (c == '(') {
+      ++depth;
+      ++s->p;
+      continue;
+    }
+    if (c == ')' && depth > 0) {
+      --depth;
+      ++s->p;
+      continue;
+    }
+    if (c == '$') {  // a numeric annotation
+      ++s->p;
+      while (s->p < s->end && *s->p >= '0' && *s->p <= '9') ++s->p;
+      continue;
+    }
+    // A game that runs into the next game's tags ends there, without a result.
+    if (s->pgn && c == '[' && depth == 0 && AtLineStart(s)) return GameEnd::NEXT_TAGS;
+    const char* t = s->p++;
+    if (c != ')') {
+      while (s->p < s->end && KindOf(*s->p) == ByteKind::TOKEN) ++s->p;
+    }
+    i64 n = s->p - t;
+    if (depth > 0 || IsAnnotationMark(t, n)) continue;
+    if (!after_number && *t >= '0' && *t <= '9' && t[n - 1] == '.') {
+      after_number = true;  // one move number before a move
+      continue;
+    }
+    if (IsResult(t, n, g->result)) {
+      SkipLine(s);  // what follows the result on its line belongs to no game
+      return GameEnd::RESULT;
+    }
+    while (n > 1 && (t[n - 1] == '!' || t[n - 1] == '?')) --n;
+    KeepToken(s, t, n);
+    after_number = false;
+  }
+}
+
+void ScanChunk(Chunk* c, bool pgn) {
+  Scanner s{c->bytes.data(), c->bytes.data(), c->bytes.data() + c->bytes.size(), c->first_line, pgn, c};
+  c->games.clear();
+  c->tokens.clear();
+  c->text.clear();
+  c->clean_end = true;
+  // A byte-order mark is no text.
+  if (c->file_start && c->bytes.size() >= 3 && std::memcmp(s.p, "\xEF\xBB\xBF", 3) == 0) s.begin = s.p += 3;
+  for (;;) {
+    bool unclosed = false;
+    if (!SkipBetweenGames(&s, &unclosed)) {
+      c->clean_end = !unclosed;
+      return;
+    }
+    ScannedGame g{s.line, static_cast<i32>(c->tokens.size()), 0, 0, UNKNOWN_ELO, UNKNOWN_ELO, false, ""};
+    if (pgn) ReadTags(&s, &g);
+    const GameEnd end = ScanMoveText(&s, &g);
+    g.token_count = static_cast<i32>(c->tokens.size()) - g.first_token;
+    c->games.push_back(g);
+    if (end == GameEnd::INPUT_END) {
+      c->clean_end = false;
+      return;
+    }
+  }
+}
+
+// ---- reading the files into chunks ----
+
+struct Reader {
+  const char* const* paths;
+  i32 path_count;
+  std::FILE* attached;  // or a stream the caller opened
+  bool pgn;
+  i64 chunk_bytes;
+  i32 file_index;
+  CollectionFile* file;
+  bool failed;
+  std::string carry;  // read and not yet in a chunk
+  i64 searched;       // carry before this holds no cut
+  i64 line;           // of carry's first byte
+  bool file_start;
+  i64 sequence;
+};
+
+const char* FileName(const Reader* r, i32 index) { return r->attached != nullptr ? r->paths[0] : r->paths[index]; }
+
+// A point where a chunk may end: after a line end in a text of one game a line, before a tag
+// line that follows an empty line in PGN. A cut that falls inside a comment is found out by
+// the scan and mended by the replay, which then scans the next chunk together with this one.
+i64 FindCut(Reader* r) {
+  const char* b = r->carry.data();
+  const i64 from = std::max<i64>(r->searched, 2);
+  for (i64 i = static_cast<i64>(r->carry.size()) - 1; i >= from; --i) {
+    if (!r->pgn) {
+      if (b[i] == '\n') return i + 1;
+    } else if (b[i] == '[' && b[i - 1] == '\n' && (b[i - 2] == '\n' || (b[i - 2] == '\r' && i >= 3 && b[i - 3] == '\n'))) {
+      return i;
+    }
+  }
+  r->searched = std::max<i64>(static_cast<i64>(r->carry.size()) - 3, 0);
+  return 0;
+}
+
+Chunk* Emit(Reader* r, i64 cut, bool file_end) {
+  Chunk* c = new Chunk{};
+  c->sequence = r->sequence++;
+  c->file = r->file_index;
+  c->first_line = r->line;
+  c->file_start = r->file_start;
+  c->file_end = file_end;
+  c->bytes.assign(r->carry, 0, static_cast<size_t>(cut));
+  r->carry.erase(0, static_cast<size_t>(cut));
+  r->searched = 0;
+  r->line += std::count(c->bytes.begin(), c->bytes.end(), '\n');
+  r->file_start = false;
+  return c;
+}
+
+void EndFile(Reader* r) {
+  CloseCollectionFile(r->file);
+  r->file = nullptr;
+  ++r->file_index;
+}
+
+// The next chunk of the collection in order; null after the last one.
+Chunk* ReadChunk(Reader* r) {
+  char error[COLLECTION_ERROR_SIZE];
+  for (;;) {
+    if (r->file == nullptr) {
+      if (r->failed || r->file_index >= r->path_count) return nullptr;
+      r->file = r->attached != nullptr ? AttachCollectionFile(r->attached, r->paths[0])
+                                       : OpenCollectionFile(r->paths[r->file_index], error);
+      r->line = 1;
+      r->file_start = true;
+      r->carry.clear();
+      r->searched = 0;
+      if (r->file == nullptr) {
+        r->failed = true;
+        Chunk* c = Emit(r, 0, true);
+        c->error = error;
+        return c;
+      }
+    }
+    if (static_cast<i64>(r->carry.size()) >= r->chunk_bytes) {
+      const i64 cut = FindCut(r);
+      if (cut > 0) return Emit(r, cut, false);
+    }
+    const size_t old = r->carry.size();
+    const i64 block = std::min(READ_BLOCK, r->chunk_bytes);
+    r->carry.resize(old + static_cast<size_t>(block));
+    const i64 n = ReadCollectionFile(r->file, reinterpret_cast<u8*>(r->carry.data() + old), block, error);
+    r->carry.resize(old + static_cast<size_t>(std::max<i64>(n, 0)));
+    if (n <= 0) {
+      Chunk* c = Emit(r, static_cast<i64>(r->carry.size()), true);
+      if (n < 0) {
+        c->error = error;
+        r->failed = true;
+      }
+      EndFile(r);
+      return c;
+    }
+  }
+}
+
+// ---- threads: one reads, the others scan, the caller replays in order ----
+
+struct Pipeline {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Chunk*> unscanned;
+  std::map<i64, Chunk*> scanned;
+  i64 chunks_out = 0;  // read and not yet taken by the replay
+  i64 chunk_limit = 0;
+  i64 total = -1;  // chunks in all, once the reading is done
+  bool stopping = false;
+  std::thread reader;
+  std::vector<std::thread> scanners;
+};
+
+void RunReader(Pipeline* p, Reader* r) {
+  for (;;) {
+    {
+      std::unique_lock lock(p->mutex);
+      p->changed.wait(lock, [p] { return p->stopping || p->chunks_out < p->chunk_limit; });
+      if (p->stopping) return;
+    }
+    Chunk* c = ReadChunk(r);
+    std::lock_guard lock(p->mutex);
+    if (c == nullptr) {
+      p->total = r->sequence;
+      p->changed.notify_all();
+      return;
+    }
+    p->unscanned.push_back(c);
+    ++p->chunks_out;
+    p->changed.notify_all();
+  }
+}
+
+void RunScanner(Pipeline* p, bool pgn) {
+  for (;;) {
+    Chunk* c;
+    {
+      std::unique_lock lock(p->mutex);
+      p->changed.wait(lock, [p] { return p->stopping || !p->unscanned.empty() || p->total >= 0; });
+      if (p->stopping || p->unscanned.empty()) return;
+      c = p->unscanned.front();
+      p->unscanned.pop_front();
+    }
+    ScanChunk(c, pgn);
+    std::lock_guard lock(p->mutex);
+    p->scanned[c->sequence] = c;
+    p->changed.notify_all();
+  }
+}
+
+void FreeChunk(Chunk* c) { delete c; }
+
+}  // namespace
+
+struct Collection {
+  CollectionSettings settings;
+  Reader reader;
+  Pipeline* pipeline;  // null: everything in the caller's thread
+  i64 next_sequence;
+  CollectionMoveHook hook;
+  void* hook_context;
+  Chunk* chunk;  // being replayed
+  size_t next_game;
+  i32 file;         // of the chunk being replayed
+  i64 game_number;  // in its file
+  CollectionCounts counts;
+  u64 started_at, shown_at;
+};
+
+namespace {
+
+void StartPipeline(Collection* c) {
+  if (c->settings.threads <= 1) return;
+  Pipeline* p = new Pipeline;
+  p->chunk_limit = static_cast<i64>(CHUNKS_PER_THREAD) * c->settings.threads + 2;
+  c->pipeline = p;
+  p->reader = std::thread(RunReader, p, &c->reader);
+  for (i32 i = 0; i < c->settings.threads; ++i) p->scanners.emplace_back(RunScanner, p, c->settings.is_pgn);
+}
+
+void StopPipeline(Collection* c) {
+  Pipeline* p = c->pipeline;
+  if (p == nullptr) return;
+  {
+    std::lock_guard lock(p->mutex);
+    p->stopping = true;
+    p->changed.notify_all();
+  }
+  p->reader.join();
+  for (std::thread& t : p->scanners) t.join();
+  for (Chunk* chunk : p->unscanned) FreeChunk(chunk);
+  for (auto& [sequence, chunk] : p->scanned) FreeChunk(chunk);
+  delete p;
+  c->pipeline = nullptr;
+}
+
+// The next chunk in order, scanned; null at the end.
+Chunk* NextScannedChunk(Collection* c) {
+  Pipeline* p = c->pipeline;
+  if (p == nullptr) {
+    Chunk* chunk = ReadChunk(&c->reader);
+    if (chunk != nullptr) ScanChunk(chunk, c->settings.is_pgn);
+    return chunk;
+  }
+  std::unique_lock lock(p->mutex);
+  p->changed.wait(lock, [p, c] { return p->scanned.count(c->next_sequence) > 0 || p->total == c->next_sequence; });
+  const auto found = p->scanned.find(c->next_sequence);
+  if (found == p->scanned.end()) return nullptr;
+  Chunk* chunk = found->second;
+  p->scanned.erase(found);
+  ++c->next_sequence;
+  --p->chunks_out;
+  p->changed.notify_all();
+  return chunk;
+}
+
+// A chunk whose last game runs on past its end (a comment over the cut, a game without a
+// result) is scanned again together with the chunks after it, up to its file's end.
+Chunk* NextWholeChunk(Collection* c) {
+  Chunk* chunk = NextScannedChunk(c);
+  while (chunk != nullptr && !chunk->clean_end && !chunk->file_end) {
+    Chunk* next = NextScannedChunk(c);
+    if (next == nullptr) break;
+    chunk->bytes += next->bytes;
+    chunk->file_end = next->file_end;
+    chunk->error = next->error;
+    FreeChunk(next);
+    ScanChunk(chunk, c->settings.is_pgn);
+  }
+  return chunk;
+}
+
+[[noreturn]] void Fail(Collection* c, const char* message) {
+  StopPipeline(c);
+  FatalError(message);
+}
+
+// The error line of a bad game, then where it is; the program ends there unless bad games
+// are to be left out.
+void ReportBadGame(Collection* c, const char* what, const char* subject, i64 line, bool from_move) {
+  char message[2 * COLLECTION_ERROR_SIZE];
+  const char* name = FileName(&c->reader, c->file);
+  const long long number = c->game_number;
+  if (!c->settings.skip_bad_games) {
+    std::snprintf(message, sizeof message, "Error (%s): %s\n%s:%lld: game %lld; --skip-bad-games leaves such games out", what,
+                  subject, name, static_cast<long long>(line), number);
+    Fail(c, message);
+  }
+  std::fprintf(c->settings.report != nullptr ? c->settings.report : stderr, "Error (%s): %s\n%s:%lld: game %lld left out%s\n", what, subject, name, static_cast<long long>(line),
+               number, from_move ? " from this move on" : "");
+  ++c->counts.bad;
+}
+
+bool IsFiltered(const Collection* c, const ScannedGame* g) {
+  const CollectionSettings* s = &c->settings;
+  if (s->min_elo > 0 && (g->white_elo < s->min_elo || g->black_elo < s->min_elo)) return true;
+  return g->token_count < s->min_plies;
+}
+
+void ShowProgress(Collection* c, bool done) {
+  const u64 now = MonotonicMilliseconds();
+  if (!done && now - c->shown_at < PROGRESS_MILLISECONDS) return;
+  c->shown_at = now;
+  const u64 elapsed = std::max<u64>(now - c->started_at, 1);
+  std::fprintf(stderr, "\r%lld games read, %lld games/s, %lld MB", static_cast<long long>(c->counts.games),
+               static_cast<long long>(c->counts.games * 1000 / static_cast<i64>(elapsed)),
+               static_cast<long long>(PeakResidentBytes() >> 20));
+  if (done) std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 // Only the tag list is written while a collection is read; clearing the whole record (33 KB)
@@ -65,52 +584,108 @@ void StartGame() {
   pgn_game_info.tag_count = 0;
 }
 
-}  // namespace
-
-void OpenCollection(Collection* collection, const char* path, bool is_pgn) {
-  RequireFile(path);
-  std::FILE* file = std::fopen(path, "r");
-  if (file == nullptr) FatalFileError("cannot open file", path);
-  AttachCollection(collection, file, path, is_pgn);
-}
-
-void AttachCollection(Collection* collection, std::FILE* file, const char* name, bool is_pgn) {
-  collection->file = file;
-  collection->path = name;
-  collection->is_pgn = is_pgn;
-  collection->hook = nullptr;
-  collection->hook_context = nullptr;
-  collection->at = collection->end = 0;
-  pgn_game_info = PgnGameInfo{};
-}
-
-bool ReadCollectionGame(Collection* collection, Move* moves, i32 room, CollectionGame* game) {
-  BufferSource in{collection};
-  if (!SkipBlankSpace(&in)) return false;
+// Plays the game's moves on the board; false for a set-up game left out.
+bool PlayGame(Collection* c, const ScannedGame* g, Move* moves, i32 room, CollectionGame* game) {
   StartGame();
-  if (collection->is_pgn) ReadTags(&in);
-  char token[512];
   game->plies = game->stored = 0;
-  while (ScanPgnMove(&in, token, sizeof token)) {
+  game->bad = false;
+  game->white_result = g->white_result;
+  std::memcpy(game->result, g->result, sizeof game->result);
+  if (g->set_up) {
+    ReportBadGame(c, "set-up position", "the game does not start from the starting position", g->line, false);
+    return false;
+  }
+  const Chunk* chunk = c->chunk;
+  for (i32 i = 0; i < g->token_count; ++i) {
+    const ScannedToken* t = &chunk->tokens[static_cast<size_t>(g->first_token + i)];
+    const char* token = chunk->text.data() + t->offset;
     Move move;
-    if (!ParseMove(token, &move)) FatalFileError("illegal move", token);
     // The key history has room for one game of this length; longer ones are no chess
     // anybody would learn an opening from.
-    if (game_state.ply_count >= MAX_GAME_PLIES) FatalFileError("game too long", collection->path);
-    if (collection->hook != nullptr) collection->hook(collection->hook_context, &move, game->plies);
+    if (game_state.ply_count >= MAX_GAME_PLIES) {
+      ReportBadGame(c, "game too long", FileName(&c->reader, c->file), t->line, true);
+      game->bad = true;
+      return true;
+    }
+    if (!ParseMove(token, &move)) {
+      ReportBadGame(c, "illegal move", token, t->line, true);
+      game->bad = true;
+      return true;
+    }
+    if (c->hook != nullptr) c->hook(c->hook_context, &move, game->plies);
     MakeForceMove(&move);
     if (game->stored < room) moves[game->stored++] = move;
     ++game->plies;
   }
-  // The loop ends at a result token (7 characters at most) or at the end of the input (empty).
-  i32 n = 0;
-  for (; n < static_cast<i32>(sizeof game->result) - 1 && token[n] != '\0'; ++n) game->result[n] = token[n];
-  game->result[n] = '\0';
-  SkipRestOfLine(&in);
   return true;
 }
 
-void CloseCollection(Collection* collection) {
-  std::fclose(collection->file);
-  collection->file = nullptr;
+Collection* NewCollection(const char* const* paths, i32 count, std::FILE* attached, const CollectionSettings* settings) {
+  Collection* c = new Collection{};
+  c->settings = *settings;
+  if (c->settings.chunk_bytes <= 0) c->settings.chunk_bytes = DEFAULT_CHUNK_BYTES;
+  c->reader.paths = paths;
+  c->reader.path_count = count;
+  c->reader.attached = attached;
+  c->reader.pgn = settings->is_pgn;
+  c->reader.chunk_bytes = c->settings.chunk_bytes;
+  c->file = -1;
+  c->started_at = c->shown_at = MonotonicMilliseconds();
+  pgn_game_info = PgnGameInfo{};
+  StartPipeline(c);
+  return c;
+}
+
+}  // namespace
+
+Collection* OpenCollection(const char* const* paths, i32 path_count, const CollectionSettings* settings) {
+  for (i32 i = 0; i < path_count; ++i) RequireFile(paths[i]);
+  return NewCollection(paths, path_count, nullptr, settings);
+}
+
+Collection* AttachCollection(std::FILE* file, const char* name, const CollectionSettings* settings) {
+  static const char* names[1];
+  names[0] = name;
+  return NewCollection(names, 1, file, settings);
+}
+
+void SetCollectionHook(Collection* collection, CollectionMoveHook hook, void* context) {
+  collection->hook = hook;
+  collection->hook_context = context;
+}
+
+bool ReadCollectionGame(Collection* c, Move* moves, i32 room, CollectionGame* game) {
+  for (;;) {
+    if (c->chunk == nullptr || c->next_game == c->chunk->games.size()) {
+      if (c->chunk != nullptr && !c->chunk->error.empty()) Fail(c, c->chunk->error.c_str());
+      FreeChunk(c->chunk);
+      c->chunk = NextWholeChunk(c);
+      if (c->chunk == nullptr) return false;
+      c->next_game = 0;
+      if (c->chunk->file != c->file) {
+        c->file = c->chunk->file;
+        c->game_number = 0;
+      }
+      continue;
+    }
+    const ScannedGame* g = &c->chunk->games[c->next_game++];
+    ++c->game_number;
+    ++c->counts.games;
+    if (c->settings.progress && c->counts.games % PROGRESS_CHECK_GAMES == 0) ShowProgress(c, false);
+    if (IsFiltered(c, g)) {
+      ++c->counts.filtered;
+      continue;
+    }
+    if (PlayGame(c, g, moves, room, game)) return true;
+  }
+}
+
+CollectionCounts CollectionGameCounts(const Collection* collection) { return collection->counts; }
+
+void CloseCollection(Collection* c) {
+  if (c->settings.progress) ShowProgress(c, true);
+  StopPipeline(c);
+  FreeChunk(c->chunk);
+  CloseCollectionFile(c->reader.file);
+  delete c;
 }

@@ -1,39 +1,57 @@
-// Reading a game collection (PGN, or one game per line) game by game. Every move token, in
-// any notation the engine reads, is played on the board from the starting position, so a
-// game comes out as the moves the generator made, with the token that ended it. Owns nothing
-// beyond the Collection record its caller holds (the open file and its read buffer).
+// Reading game collections (PGN, or one game per line; plain or compressed; one file or
+// several) game by game. Scanning the text (tags, comments, variations, annotations) runs on
+// worker threads, chunk by chunk; every move token, in any notation the engine reads, is then
+// played on the board from the starting position in the caller's thread, in the order of the
+// files, so a game comes out as the moves the generator made whatever the thread count. Owns
+// the threads, the open file and the chunks in flight, all held by the Collection.
 #pragma once
 #include <cstdio>
+
 #include "board/move.h"
 
-inline constexpr i32 COLLECTION_BUFFER_SIZE = 1 << 16;
+inline constexpr i32 SCANNED_TOKEN_SIZE = 512;  // a token's first 511 characters are kept
 
 // Called for each move before it is played, with the board and game state before the move.
 using CollectionMoveHook = void (*)(void* context, const Move* move, i32 ply);
 
-struct Collection {
-  std::FILE* file;
-  const char* path;
+struct CollectionSettings {
   bool is_pgn;
-  CollectionMoveHook hook;  // null: none
-  void* hook_context;
-  i32 at;   // next unread byte of buffer
-  i32 end;  // bytes in buffer
-  u8 buffer[COLLECTION_BUFFER_SIZE];
+  bool skip_bad_games;  // a bad game is left out (from its bad move on) instead of ending the program
+  i32 min_elo;          // 0: any; else both players rated at least this in WhiteElo and BlackElo
+  i32 min_plies;        // games with fewer moves are left out
+  i32 threads;          // scanning threads; 1: all in the caller's thread
+  i64 chunk_bytes;      // 0: the default; small ones only for tests
+  bool progress;        // a progress line on standard error while reading
+  std::FILE* report;    // where the lines about left-out bad games go; null: standard error
 };
 
 struct CollectionGame {
-  i32 plies;       // moves played
-  i32 stored;      // of those, the first ones written to the caller's array
-  char result[8];  // "1-0", "0-1", "1/2-1/2" or "*"; empty when the input ended first
+  i32 plies;         // moves played
+  i32 stored;        // of those, the first ones written to the caller's array
+  char result[8];    // the token that ended it: "1-0", "0-1", "1/2-1/2" or "*"; empty when none did
+  i32 white_result;  // from the Result tag: 1 white won, -1 black won, 0 anything else
+  bool bad;          // left out from its bad move on (only with skip_bad_games)
 };
 
-// A missing or unreadable file ends the program with a message naming it.
-void OpenCollection(Collection* collection, const char* path, bool is_pgn);
-// The same over a stream the caller opened for reading; name stands for it in messages.
-void AttachCollection(Collection* collection, std::FILE* file, const char* name, bool is_pgn);
-// False at the end of the collection. Leaves the game's last position on the board and its
-// tags in pgn_game_info. An illegal move, or a game too long for the key history, ends the
-// program ("Error (illegal move): token", "Error (game too long): path").
+struct CollectionCounts {
+  i64 games;     // games read, whether kept, left out or filtered
+  i64 bad;       // left out for a bad move or a set-up position
+  i64 filtered;  // left out by min_elo or min_plies
+};
+
+struct Collection;
+
+// Every file must exist (else the program ends with a message naming it); a file is read
+// plain or decompressed as its first bytes or its name say.
+Collection* OpenCollection(const char* const* paths, i32 path_count, const CollectionSettings* settings);
+// The plain text of a stream the caller opened for reading; name stands for it in messages.
+Collection* AttachCollection(std::FILE* file, const char* name, const CollectionSettings* settings);
+void SetCollectionHook(Collection* collection, CollectionMoveHook hook, void* context);
+// False at the end of the collection. Leaves the game's last position on the board. A game
+// with a move that does not play, one from a set-up position or one too long for the key
+// history ends the program with an error line and a line naming the file, line and game,
+// unless skip_bad_games is set: then the game is told bad and ends before that move (a set-up
+// game has no moves), with the same two lines on standard error.
 bool ReadCollectionGame(Collection* collection, Move* moves, i32 room, CollectionGame* game);
+CollectionCounts CollectionGameCounts(const Collection* collection);
 void CloseCollection(Collection* collection);

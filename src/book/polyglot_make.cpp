@@ -168,15 +168,6 @@ void RecordPly(void* context, const Move* move, i32 ply) {
   plies->moves[plies->count++] = PolyglotMoveCode(move);
 }
 
-// White's result from the game's Result tag: a missing tag, "*" and anything else count as a
-// draw, as in the format's own tool.
-i32 WhiteResult() {
-  const char* result = GetPgnTagValueByName(&pgn_game_info, "Result");
-  if (std::strcmp(result, "1-0") == 0) return 1;
-  if (std::strcmp(result, "0-1") == 0) return -1;
-  return 0;
-}
-
 struct BookRecord {
   u64 key;
   u16 move;
@@ -227,23 +218,23 @@ i64 KeptRecords(const BuildTable* t, bool is_pgn, i32 min_count, BookRecord* rec
 
 }  // namespace
 
-void MakePolyglotBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count) {
-  static Collection collection;
+CollectionCounts MakePolyglotBook(const char* book_path, Collection* collection, bool is_pgn, i32 max_plies,
+                                  i32 min_count) {
   static GamePlies plies;
-  OpenCollection(&collection, input_path, is_pgn);
   plies.limit = std::clamp(max_plies, 0, MAX_BOOK_PLIES);
-  collection.hook = RecordPly;
-  collection.hook_context = &plies;
+  SetCollectionHook(collection, RecordPly, &plies);
   BuildTable table{NewArray<BuildEntry>(1024), 0, 1024, NewArray<i32>(2048), 2048};
   std::fill(table.first_of_key, table.first_of_key + table.slots, -1);
   CollectionGame game;
   for (;;) {
     plies.count = 0;
-    if (!ReadCollectionGame(&collection, nullptr, 0, &game)) break;
-    const i32 white = is_pgn ? WhiteResult() : 0;
+    if (!ReadCollectionGame(collection, nullptr, 0, &game)) break;
+    // A missing Result tag, "*" and anything else count as a draw, as in the format's own tool.
+    const i32 white = is_pgn ? game.white_result : 0;
     for (i32 i = 0; i < plies.count; ++i) AddGame(&table, plies.keys[i], plies.moves[i], 1 + (i % 2 == 0 ? white : -white));
   }
-  CloseCollection(&collection);
+  const CollectionCounts counts = CollectionGameCounts(collection);
+  CloseCollection(collection);
   delete[] table.first_of_key;
   BookRecord* records = NewArray<BookRecord>(std::max<i64>(table.count, 1));
   const i64 kept = KeptRecords(&table, is_pgn, min_count, records);
@@ -251,6 +242,7 @@ void MakePolyglotBook(const char* book_path, const char* input_path, bool is_pgn
   std::stable_sort(records, records + kept, IsWrittenBefore);
   WritePolyglotBook(records, kept, book_path);
   delete[] records;
+  return counts;
 }
 
 void ShowPolyglotBook(const char* book_path, const char* listing_path) {

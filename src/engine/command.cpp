@@ -1,11 +1,20 @@
 #include "engine/command.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "board/bitboard.h"
 #include "board/utility.h"
@@ -31,6 +40,12 @@ bool book_named = false;    // --book
 constexpr i32 OPTION_VALUE_MAX = sizeof(OptionEntry::value) - 1;  // 511
 constexpr i32 FORMAT_VALUE_MAX = 31;
 constexpr size_t CONFIGURATION_DETAIL_SIZE = 128;  // the option names a configuration error lists
+constexpr i64 MAX_FILTER_VALUE = 100000;
+constexpr i64 MAX_THREADS = 256;
+constexpr int GAMES_LEFT_OUT_STATUS = 2;  // the book is written, without some bad games
+
+// Every -f of the command line, in order: a book is built from several collections.
+std::vector<std::string> input_paths;
 
 struct OptionSpec {
   const char* name;
@@ -42,7 +57,8 @@ constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
     {"--hash-size", false}, {"--no-book", true},   {"--no-random", true}, {"--no-resign", true},
     {"--verbose", true},    {"--version", true},   {"--help", true},      {"--make-book", true},
     {"--show-book", true},  {"--format", false},   {"-f", false},         {"-o", false},
-    {"--book", false},      {"--elo", false},       {"--threads", false},
+    {"--book", false},      {"--elo", false},       {"--threads", false},   {"--skip-bad-games", true},
+    {"--min-elo", false},   {"--min-plies", false},
 };
 
 constexpr i32 HELP_WIDTH = 79;         // lines without the program name
@@ -68,8 +84,15 @@ constexpr const char* HELP_LINES[] = {
     "  %s --show-book [-f BOOK] -o TXT",
     "",
     "A book file whose name ends in .bin is read and written in Polyglot format.",
+    "",
+    "Book generation from many games (with --make-book):",
+    "  -f FILE|FOLDER    a collection (.gz, .bz2, .zst read as such); -f may repeat",
+    "  --skip-bad-games  leave out games with illegal moves or set-up positions",
+    "  --min-elo N       only games whose players are both rated N or more",
+    "  --min-plies N     only games of N plies or more",
+    "  --threads N       threads that read the collections (default: all cores)",
 };
-static_assert(std::size(HELP_LINES) == 20);
+static_assert(std::size(HELP_LINES) == 27);
 
 constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
 constexpr bool HelpLinesFit() {
@@ -133,6 +156,7 @@ void StoreOptionValue(OptionEntry* table, const OptionEntry& option, const char*
     FatalErrorF("%s: invalid option value (\"%s=%s\")", MY_FILE_NAME, option.name, value);
   }
   SetOptionValueByName(table, OPTION_COUNT, option.name, value);
+  if (std::strcmp(option.name, "-f") == 0) input_paths.emplace_back(value);
 }
 
 void ReadOptions(OptionEntry* table, char** argv, int argc) {
@@ -204,22 +228,87 @@ void RefuseOutputOverInput(const char* input, const char* output) {
   if (IsSameFile(input, output)) FatalErrorF("%s: the output file is the input file (\"-o %s\")", MY_FILE_NAME, output);
 }
 
+// A whole number from 0 to limit, or the option's invalid-value error.
+i32 ReadCountOption(const OptionEntry* table, const char* name, i32 absent, i64 least, i64 limit) {
+  if (!IsPresentOption(table, OPTION_COUNT, name)) return absent;
+  const char* value = GetOptionValueByName(table, OPTION_COUNT, name);
+  bool digits = value[0] != '\0';
+  for (const char* p = value; *p != '\0'; ++p) digits = digits && *p >= '0' && *p <= '9';
+  const i64 number = ReadLeadingNumber(value, limit + 1);
+  if (!digits || number < least || number > limit) FatalErrorF("%s: invalid option value (\"%s=%s\")", MY_FILE_NAME, name, value);
+  return static_cast<i32>(number);
+}
+
+bool IsCollectionName(std::string name, bool is_pgn) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* packed : {".gz", ".bz2", ".zst"}) {
+    const size_t n = std::strlen(packed);
+    if (name.size() > n && name.compare(name.size() - n, n, packed) == 0) name.resize(name.size() - n);
+  }
+  const std::string_view end = is_pgn ? ".pgn" : ".txt";
+  return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+// A folder stands for the collections in it (by their names: .pgn or .txt, perhaps
+// compressed), in the order of their names; everything else is taken as a file.
+std::vector<std::string> CollectionFiles(bool is_pgn) {
+  std::vector<std::string> files;
+  for (const std::string& path : input_paths) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+      files.push_back(path);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+      std::error_code entry_error;
+      if (it->is_regular_file(entry_error) && IsCollectionName(it->path().filename().string(), is_pgn)) {
+        found.push_back(it->path().string());
+      }
+    }
+    if (found.empty()) FatalErrorF("Error (no %s collection in folder): %s", is_pgn ? "pgn" : "txt", path.c_str());
+    std::sort(found.begin(), found.end());
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  return files;
+}
+
 void RunMakeBookMode(const OptionEntry* table) {
-  EnsureOptionConfiguration(table, OPTION_COUNT, 4, "--make-book", 1, "--format", 1, "-f", 1, "-o", 0);
+  EnsureOptionConfiguration(table, OPTION_COUNT, 8, "--make-book", 1, "--format", 1, "-f", 1, "-o", 0, "--skip-bad-games", 0,
+                            "--min-elo", 0, "--min-plies", 0, "--threads", 0);
   char format[FORMAT_VALUE_MAX + 1];
   const char* value = GetOptionValueByName(table, OPTION_COUNT, "--format");
   if (std::strcmp(value, "pgn") != 0 && std::strcmp(value, "txt") != 0) {
     FatalErrorF("%s: invalid option value (\"--format=%s\")", MY_FILE_NAME, value);
   }
   CopyText(format, sizeof format, value);
-  char input[sizeof bf];
   char output[sizeof bf];
-  CopyText(input, sizeof input, GetOptionValueByName(table, OPTION_COUNT, "-f"));
   CopyText(output, sizeof output,
            IsPresentOption(table, OPTION_COUNT, "-o") ? GetOptionValueByName(table, OPTION_COUNT, "-o") : DEFAULT_BOOK);
-  RefuseOutputOverInput(input, output);
-  MakeBook(output, input, std::strcmp(format, "pgn") == 0, 30, 5);
-  std::exit(0);
+  CollectionSettings settings{};
+  settings.is_pgn = std::strcmp(format, "pgn") == 0;
+  settings.skip_bad_games = IsPresentOption(table, OPTION_COUNT, "--skip-bad-games");
+  settings.min_elo = ReadCountOption(table, "--min-elo", 0, 0, MAX_FILTER_VALUE);
+  settings.min_plies = ReadCountOption(table, "--min-plies", 0, 0, MAX_FILTER_VALUE);
+  const i64 cores = std::clamp<i64>(std::thread::hardware_concurrency(), 1, MAX_THREADS);
+  settings.threads = ReadCountOption(table, "--threads", static_cast<i32>(cores), 1, MAX_THREADS);
+  settings.progress = isatty(2) != 0;
+  const std::vector<std::string> files = CollectionFiles(settings.is_pgn);
+  std::vector<const char*> paths;
+  for (const std::string& file : files) {
+    RefuseOutputOverInput(file.c_str(), output);
+    paths.push_back(file.c_str());
+  }
+  const CollectionCounts counts =
+      MakeBookFromCollections(output, paths.data(), static_cast<i32>(paths.size()), &settings, 30, 5);
+  const bool filtered = settings.min_elo > 0 || settings.min_plies > 0;
+  if (settings.skip_bad_games || filtered) {
+    std::fprintf(stderr, "%lld games read, %lld left out", static_cast<long long>(counts.games),
+                 static_cast<long long>(counts.bad));
+    if (filtered) std::fprintf(stderr, ", %lld filtered out", static_cast<long long>(counts.filtered));
+    std::fputc('\n', stderr);
+  }
+  std::exit(counts.bad > 0 ? GAMES_LEFT_OUT_STATUS : 0);
 }
 
 void RunShowBookMode(const OptionEntry* table) {

@@ -3,6 +3,7 @@
 // line nor walks the page tables. Owns no state; the caller keeps the size for the release.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 inline constexpr size_t LARGE_BLOCK_ALIGNMENT = 64;
 
@@ -10,3 +11,5 @@ inline constexpr size_t LARGE_BLOCK_ALIGNMENT = 64;
 void* AllocateLargeBlock(size_t bytes);
 // Takes the pointer and the size that AllocateLargeBlock was given; nullptr is ignored.
 void FreeLargeBlock(void* block, size_t bytes);
+// The most memory the process has held in RAM so far, in bytes; 0 where the system cannot tell.
+int64_t PeakResidentBytes();
