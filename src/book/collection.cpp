@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -27,7 +28,8 @@ namespace {
 
 constexpr i64 DEFAULT_CHUNK_BYTES = i64{1} << 20;
 constexpr i64 READ_BLOCK = i64{1} << 20;
-constexpr i32 CHUNKS_PER_THREAD = 4;  // read ahead of the replay, per scanning thread
+constexpr i32 CHUNKS_PER_THREAD = 4;
+constexpr i64 LONG_STRETCH_CHUNKS = 16;  // PGN this long without a tag line is cut at a line end  // read ahead of the replay, per scanning thread
 constexpr i32 MAX_TAG_NAMES = 32;     // later names are not kept, as in a game record
 constexpr i32 UNKNOWN_ELO = -1;
 constexpr u64 PROGRESS_MILLISECONDS = 500;
@@ -37,7 +39,7 @@ constexpr const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR 
 // ---- chunks: whole games of one file ----
 
 struct ScannedToken {
-  u32 offset;  // into the chunk's text, zero-terminated there
+  i64 offset;  // into the chunk's text, zero-terminated there
   i64 line;
 };
 
@@ -214,7 +216,7 @@ bool IsResult(const char* t, i64 n, char* result) {
 
 void KeepToken(Scanner* s, const char* t, i64 n) {
   Chunk* c = s->chunk;
-  c->tokens.push_back(ScannedToken{static_cast<u32>(c->text.size()), s->line});
+  c->tokens.push_back(ScannedToken{static_cast<i64>(c->text.size()), s->line});
   c->text.append(t, static_cast<size_t>(std::min<i64>(n, SCANNED_TOKEN_SIZE - 1)));
   c->text.push_back('\0');
 }
@@ -326,19 +328,18 @@ struct Reader {
 const char* FileName(const Reader* r, i32 index) { return r->attached != nullptr ? r->paths[0] : r->paths[index]; }
 
 // A point where a chunk may end: after a line end in a text of one game a line, before a tag
-// line that follows an empty line in PGN. A cut that falls inside a comment is found out by
-// the scan and mended by the replay, which then scans the next chunk together with this one.
+// line in PGN, or, where a long stretch of PGN has no tag line, after any line end. A cut that
+// falls inside a game (a comment over it, a game without a result) is found out by the scan
+// and mended by the replay, which then scans the next chunk together with this one.
 i64 FindCut(Reader* r) {
   const char* b = r->carry.data();
-  const i64 from = std::max<i64>(r->searched, 2);
-  for (i64 i = static_cast<i64>(r->carry.size()) - 1; i >= from; --i) {
-    if (!r->pgn) {
-      if (b[i] == '\n') return i + 1;
-    } else if (b[i] == '[' && b[i - 1] == '\n' && (b[i - 2] == '\n' || (b[i - 2] == '\r' && i >= 3 && b[i - 3] == '\n'))) {
-      return i;
-    }
+  const i64 size = static_cast<i64>(r->carry.size());
+  const bool any_line = !r->pgn || size > LONG_STRETCH_CHUNKS * r->chunk_bytes;
+  for (i64 i = size - 2; i >= std::max<i64>(r->searched, 1); --i) {
+    if (b[i - 1] != '\n') continue;
+    if (any_line || (b[i] == '[' && std::isalpha(static_cast<unsigned char>(b[i + 1])))) return i;
   }
-  r->searched = std::max<i64>(static_cast<i64>(r->carry.size()) - 3, 0);
+  r->searched = std::max<i64>(size - 2, 0);
   return 0;
 }
 
