@@ -173,9 +173,16 @@ std::string AwkwardCollection(bool is_pgn) {
   return text;
 }
 
+// The same without empty lines between games and after the tags.
+std::string Squeezed(std::string text) {
+  for (size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at)) text.erase(at, 1);
+  return text;
+}
+
 TEST(CollectionTest, GamesDoNotDependOnThreadsOrChunks) {
-  for (const bool is_pgn : {true, false}) {
-    const std::string path = WriteFile(AwkwardCollection(is_pgn));
+  for (const auto& [is_pgn, text] : {std::pair{true, AwkwardCollection(true)}, {true, Squeezed(AwkwardCollection(true))},
+                                     {false, AwkwardCollection(false)}}) {
+    const std::string path = WriteFile(text);
     const Read serial = ReadFiles({path}, Settings(is_pgn));
     ASSERT_EQ(serial.games.size(), 60u);
     EXPECT_EQ(serial.games[0].plies, 4);

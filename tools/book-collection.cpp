@@ -2,7 +2,9 @@
 // each opening with a line from a small set of main lines so that the book shares its
 // first plies the way a real collection does.
 //
-//   book-collection GAMES PLIES pgn|txt OUTPUT [SEED]
+//   book-collection GAMES PLIES pgn|pgn-clock|txt OUTPUT [SEED]
+//
+// pgn-clock writes the same games as pgn for the same seed, with a clock comment after every move.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +53,18 @@ bool PlayRandomMove(char* san, size_t size) {
   return !IsEndOfGame(game_position, &move) && !IsInsufficientMaterial(game_position);
 }
 
+// pgn-clock: every move followed by a clock comment, as the online databases write them.
+bool clocks = false;
+constexpr i32 CLOCK_SECONDS = 300;
+
 void WriteMoveText(std::FILE* out, bool pgn, i32 ply, const char* san) {
+  if (clocks) {
+    // After a comment, Black's move gets its number too.
+    std::fprintf(out, ply % 2 == 0 ? "%d. " : "%d... ", ply / 2 + 1);
+    const i32 left = CLOCK_SECONDS - ply / 2 % CLOCK_SECONDS;
+    std::fprintf(out, "%s { [%%clk 0:%02d:%02d] }%c", san, left / 60, left % 60, ply % 12 == 11 ? '\n' : ' ');
+    return;
+  }
   if (ply % 2 == 0) std::fprintf(out, "%d. ", ply / 2 + 1);
   // PGN lines stay short; a text collection has one game per line.
   std::fprintf(out, "%s%c", san, pgn && ply % 12 == 11 ? '\n' : ' ');
@@ -82,12 +95,13 @@ void WriteGame(std::FILE* out, bool pgn, i32 plies, i64 number) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: %s GAMES PLIES pgn|txt OUTPUT [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s GAMES PLIES pgn|pgn-clock|txt OUTPUT [SEED]\n", argv[0]);
     return 2;
   }
   const i64 games = std::atoll(argv[1]);
   const i32 plies = std::atoi(argv[2]);
-  const bool pgn = std::strcmp(argv[3], "pgn") == 0;
+  clocks = std::strcmp(argv[3], "pgn-clock") == 0;
+  const bool pgn = clocks || std::strcmp(argv[3], "pgn") == 0;
   InitializeUtility();
   InitializeBitBoard();
   InitializeEvaluate();

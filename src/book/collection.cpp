@@ -28,7 +28,7 @@ namespace {
 
 constexpr i64 DEFAULT_CHUNK_BYTES = i64{1} << 20;
 constexpr i64 READ_BLOCK = i64{1} << 20;
-constexpr i32 CHUNKS_PER_THREAD = 4;
+constexpr i32 CHUNKS_PER_THREAD = 2;
 constexpr i64 LONG_STRETCH_CHUNKS = 16;  // PGN this long without a tag line is cut at a line end  // read ahead of the replay, per scanning thread
 constexpr i32 MAX_TAG_NAMES = 32;     // later names are not kept, as in a game record
 constexpr i32 UNKNOWN_ELO = -1;
@@ -38,13 +38,10 @@ constexpr const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR 
 
 // ---- chunks: whole games of one file ----
 
-struct ScannedToken {
-  i64 offset;  // into the chunk's text, zero-terminated there
-  i64 line;
-};
-
+// A game's move tokens follow one another in the chunk's text, each ending with a zero.
 struct ScannedGame {
   i64 line;  // where it starts
+  i64 text_start;
   i32 first_token, token_count;
   i32 white_result;
   i32 white_elo, black_elo;
@@ -62,7 +59,7 @@ struct Chunk {
   // Filled by the scan:
   bool clean_end;  // the last game ended with a result or a line end, so the next chunk starts between games
   std::vector<ScannedGame> games;
-  std::vector<ScannedToken> tokens;
+  std::vector<u32> token_lines;  // each token's line, counted from first_line
   std::string text;
 };
 
@@ -216,7 +213,7 @@ bool IsResult(const char* t, i64 n, char* result) {
 
 void KeepToken(Scanner* s, const char* t, i64 n) {
   Chunk* c = s->chunk;
-  c->tokens.push_back(ScannedToken{static_cast<i64>(c->text.size()), s->line});
+  c->token_lines.push_back(static_cast<u32>(s->line - c->first_line));
   c->text.append(t, static_cast<size_t>(std::min<i64>(n, SCANNED_TOKEN_SIZE - 1)));
   c->text.push_back('\0');
 }
@@ -284,7 +281,7 @@ GameEnd ScanMoveText(Scanner* s, ScannedGame* g) {
 void ScanChunk(Chunk* c, bool pgn) {
   Scanner s{c->bytes.data(), c->bytes.data(), c->bytes.data() + c->bytes.size(), c->first_line, pgn, c};
   c->games.clear();
-  c->tokens.clear();
+  c->token_lines.clear();
   c->text.clear();
   c->clean_end = true;
   // A byte-order mark is no text.
@@ -295,10 +292,11 @@ void ScanChunk(Chunk* c, bool pgn) {
       c->clean_end = !unclosed;
       return;
     }
-    ScannedGame g{s.line, static_cast<i32>(c->tokens.size()), 0, 0, UNKNOWN_ELO, UNKNOWN_ELO, false, ""};
+    ScannedGame g{s.line, static_cast<i64>(c->text.size()), static_cast<i32>(c->token_lines.size()), 0, 0, UNKNOWN_ELO,
+                  UNKNOWN_ELO, false, ""};
     if (pgn) ReadTags(&s, &g);
     const GameEnd end = ScanMoveText(&s, &g);
-    g.token_count = static_cast<i32>(c->tokens.size()) - g.first_token;
+    g.token_count = static_cast<i32>(c->token_lines.size()) - g.first_token;
     c->games.push_back(g);
     if (end == GameEnd::INPUT_END) {
       c->clean_end = false;
@@ -337,7 +335,12 @@ i64 FindCut(Reader* r) {
   const bool any_line = !r->pgn || size > LONG_STRETCH_CHUNKS * r->chunk_bytes;
   for (i64 i = size - 2; i >= std::max<i64>(r->searched, 1); --i) {
     if (b[i - 1] != '\n') continue;
-    if (any_line || (b[i] == '[' && std::isalpha(static_cast<unsigned char>(b[i + 1])))) return i;
+    if (any_line) return i;
+    if (b[i] != '[' || !std::isalpha(static_cast<unsigned char>(b[i + 1]))) continue;
+    // The first tag of a game: the line before is no tag line.
+    i64 before = i - 2;
+    while (before >= 0 && b[before] != '\n') --before;
+    if (b[before + 1] != '[') return i;
   }
   r->searched = std::max<i64>(size - 2, 0);
   return 0;
@@ -527,12 +530,18 @@ Chunk* NextScannedChunk(Collection* c) {
 Chunk* NextWholeChunk(Collection* c) {
   Chunk* chunk = NextScannedChunk(c);
   while (chunk != nullptr && !chunk->clean_end && !chunk->file_end) {
-    Chunk* next = NextScannedChunk(c);
-    if (next == nullptr) break;
-    chunk->bytes += next->bytes;
-    chunk->file_end = next->file_end;
-    chunk->error = next->error;
-    FreeChunk(next);
+    // The bytes at least double before each new scan, so that a game over many chunks costs
+    // a few scans of it, not one per chunk.
+    const size_t scanned = chunk->bytes.size();
+    while (!chunk->file_end && chunk->bytes.size() < 2 * scanned) {
+      Chunk* next = NextScannedChunk(c);
+      if (next == nullptr) break;
+      chunk->bytes += next->bytes;
+      chunk->file_end = next->file_end;
+      chunk->error = next->error;
+      FreeChunk(next);
+    }
+    if (chunk->bytes.size() == scanned) break;
     ScanChunk(chunk, c->settings.is_pgn);
   }
   return chunk;
@@ -597,19 +606,19 @@ bool PlayGame(Collection* c, const ScannedGame* g, Move* moves, i32 room, Collec
     return false;
   }
   const Chunk* chunk = c->chunk;
-  for (i32 i = 0; i < g->token_count; ++i) {
-    const ScannedToken* t = &chunk->tokens[static_cast<size_t>(g->first_token + i)];
-    const char* token = chunk->text.data() + t->offset;
+  const char* token = chunk->text.data() + g->text_start;
+  for (i32 i = 0; i < g->token_count; ++i, token += std::strlen(token) + 1) {
+    const i64 line = chunk->first_line + chunk->token_lines[static_cast<size_t>(g->first_token + i)];
     Move move;
     // The key history has room for one game of this length; longer ones are no chess
     // anybody would learn an opening from.
     if (game_state.ply_count >= MAX_GAME_PLIES) {
-      ReportBadGame(c, "game too long", FileName(&c->reader, c->file), t->line, true);
+      ReportBadGame(c, "game too long", FileName(&c->reader, c->file), line, true);
       game->bad = true;
       return true;
     }
     if (!ParseMove(token, &move)) {
-      ReportBadGame(c, "illegal move", token, t->line, true);
+      ReportBadGame(c, "illegal move", token, line, true);
       game->bad = true;
       return true;
     }
