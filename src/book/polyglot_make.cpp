@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "board/makemove.h"
 #include "board/position.h"
@@ -115,12 +117,14 @@ void GrowSlots(BuildTable* t) {
   delete[] old;
 }
 
+// realloc may move a large block by remapping it, so the old and new copies need not both be
+// resident, as they would be after a copy.
+static_assert(std::is_trivially_copyable_v<BuildEntry>);
 void GrowEntries(BuildTable* t) {
-  BuildEntry* old = t->entries;
+  void* moved = std::realloc(t->entries, static_cast<size_t>(2 * t->room) * sizeof(BuildEntry));
+  if (moved == nullptr) FatalError("Error (out of memory): opening book");
+  t->entries = static_cast<BuildEntry*>(moved);
   t->room *= 2;
-  t->entries = NewArray<BuildEntry>(t->room);
-  std::copy(old, old + t->count, t->entries);
-  delete[] old;
 }
 
 BuildEntry* FindBuildEntry(BuildTable* t, u64 key, u16 move) {
@@ -223,7 +227,8 @@ CollectionCounts MakePolyglotBook(const char* book_path, Collection* collection,
   static GamePlies plies;
   plies.limit = std::clamp(max_plies, 0, MAX_BOOK_PLIES);
   SetCollectionHook(collection, RecordPly, &plies);
-  BuildTable table{NewArray<BuildEntry>(1024), 0, 1024, NewArray<i32>(2048), 2048};
+  BuildTable table{static_cast<BuildEntry*>(std::malloc(1024 * sizeof(BuildEntry))), 0, 1024, NewArray<i32>(2048), 2048};
+  if (table.entries == nullptr) FatalError("Error (out of memory): opening book");
   std::fill(table.first_of_key, table.first_of_key + table.slots, -1);
   CollectionGame game;
   for (;;) {
@@ -238,7 +243,7 @@ CollectionCounts MakePolyglotBook(const char* book_path, Collection* collection,
   delete[] table.first_of_key;
   BookRecord* records = NewArray<BookRecord>(std::max<i64>(table.count, 1));
   const i64 kept = KeptRecords(&table, is_pgn, min_count, records);
-  delete[] table.entries;
+  std::free(table.entries);
   std::stable_sort(records, records + kept, IsWrittenBefore);
   WritePolyglotBook(records, kept, book_path);
   delete[] records;
