@@ -165,8 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::FILE* sink = std::fopen("/dev/null", "w");
   for (const bool is_pgn : {true, false}) {
     const CollectedGames serial = ReadWithCollection(data, size, is_pgn, 1, 0, sink);
-    // Cuts anywhere, scanned on threads: the games stay the same.
-    CheckSameCollection(serial, ReadWithCollection(data, size, is_pgn, 3, 1 + static_cast<i64>(data[0] % 64), sink));
+    // Cuts anywhere, scanned on threads: the games stay the same. Starting threads costs more
+    // than reading most inputs, so one format per input is read so.
+    if (is_pgn == ((data[0] & 1) != 0)) {
+      CheckSameCollection(serial, ReadWithCollection(data, size, is_pgn, 2, 1 + static_cast<i64>(data[0] % 64), sink));
+    }
     // Where the stdio readers take every game of plain PGN, the collection reader reads the same.
     if (is_pgn && IsPlainText(data, size)) {
       ReadGames by_stdio;
