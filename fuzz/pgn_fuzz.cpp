@@ -174,7 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (is_pgn && IsPlainText(data, size)) {
       ReadGames by_stdio;
       ReadCollection(data, size, is_pgn, 512, sink, &by_stdio);
-      if (!by_stdio.refused) CheckSameGames(by_stdio.games, serial.games, "collection reader read other games");
+      // The stdio readers know no set-up games, which are the only bad ones left where they
+      // took every game.
+      if (!by_stdio.refused && serial.counts.bad == 0) {
+        CheckSameGames(by_stdio.games, serial.games, "collection reader read other games");
+      }
     }
   }
   ReadGames short_tokens;
