@@ -2,9 +2,9 @@
 // tables), and prints the nodes and the speed. The total node count is a signature of the
 // search: any change of the search's behaviour changes it.
 //
-// olvenir-bench [-t THREADS] [-m MILLISECONDS] [plies [positions]]
-//   defaults: 1 thread, 7 plies, every position; -m searches each position for that time
-//   instead of to a depth (for the speed of several threads).
+// olvenir-bench [-t THREADS] [-m MILLISECONDS] [-h MEGABYTES] [plies [positions]]
+//   defaults: 1 thread, 7 plies, every position, a 16 MB table; -m searches each position for
+//   that time instead of to a depth (for the speed of several threads).
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -70,9 +70,12 @@ static void DetachInput() {
   }
 }
 
-// Start-up as play mode does it, with a 16 MB table, no book and no variation.
-static void InitializeBench() {
-  char name[] = "olvenir-bench", hash[] = "--hash-size=16", no_book[] = "--no-book", no_random[] = "--no-random";
+// Start-up as play mode does it, with a 16 MB table (unless -h says otherwise), no book and
+// no variation.
+static void InitializeBench(int megabytes) {
+  char name[] = "olvenir-bench", no_book[] = "--no-book", no_random[] = "--no-random";
+  char hash[32];
+  std::snprintf(hash, sizeof hash, "--hash-size=%d", megabytes);
   char* argv[] = {name, hash, no_book, no_random, nullptr};
   Initialize(4, argv);
   engine_state.post_thinking = 0;
@@ -82,12 +85,15 @@ static void InitializeBench() {
 int main(int argc, char** argv) {
   int threads = 1;
   int milliseconds = 0;
+  int megabytes = 16;
   int first = 1;
   for (; first + 1 < argc && argv[first][0] == '-'; first += 2) {
     if (std::strcmp(argv[first], "-t") == 0) {
       threads = std::atoi(argv[first + 1]);
     } else if (std::strcmp(argv[first], "-m") == 0) {
       milliseconds = std::atoi(argv[first + 1]);
+    } else if (std::strcmp(argv[first], "-h") == 0) {
+      megabytes = std::atoi(argv[first + 1]);
     } else {
       break;
     }
@@ -95,13 +101,13 @@ int main(int argc, char** argv) {
   const int plies = argc > first ? std::atoi(argv[first]) : 7;
   int count = argc > first + 1 ? std::atoi(argv[first + 1]) : POSITION_COUNT;
   if (plies < 1 || count < 1 || threads < 1 || threads > MAX_SEARCH_THREADS || milliseconds < 0 ||
-      (first < argc && argv[first][0] == '-')) {
-    std::fprintf(stderr, "usage: olvenir-bench [-t threads] [-m milliseconds] [plies [positions]]\n");
+      megabytes < 1 || megabytes > 4095 || (first < argc && argv[first][0] == '-')) {
+    std::fprintf(stderr, "usage: olvenir-bench [-t threads] [-m milliseconds] [-h megabytes] [plies [positions]]\n");
     return 2;
   }
   if (count > POSITION_COUNT) count = POSITION_COUNT;
   DetachInput();
-  InitializeBench();
+  InitializeBench(megabytes);
 
   u64 total_nodes = 0;
   const auto start = std::chrono::steady_clock::now();

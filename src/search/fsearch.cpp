@@ -210,7 +210,7 @@ static bool SearchMoves(SearchThread& t, NodeState& node, Move* list, i32 count,
   Line* child_line = node.child;
   for (i32 i = 0; i < count; i++) {
     const Move* m = &list[i];
-    PrefetchHashTable(KeyAfterMove(pos, m));
+    PrefetchHashTable(QuiescenceTableOf(t), KeyAfterMove(pos, m));
     MakeMove(pos, m);
     const i32 new_depth = ChildDepth(pos, node, m);
     const u8 extended = new_depth == node.depth;

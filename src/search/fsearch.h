@@ -8,6 +8,7 @@
 #include "board/move.h"
 #include "board/position.h"
 #include "search/evaluate.h"
+#include "search/hash.h"
 
 inline constexpr i32 POLL_INTERVAL = 10000;
 // A budget below this many centiseconds is watched every SHORT_POLL_INTERVAL nodes: at a
@@ -107,7 +108,14 @@ struct SearchThread {
   i32 id = 0;
   std::atomic<u64> published_nodes{0};  // a helper's count as others may read it
   ThreadResult result{};                // a helper's, read once it has been joined
+  QuiescenceTable own_quiescence{};     // a helper's own (none for the main thread)
+  u32 own_quiescence_generation = 0;    // the shared tables' clearing it was last cleared for
 };
+
+// The quiescence table the thread probes and stores into.
+inline QuiescenceTable QuiescenceTableOf(const SearchThread& t) {
+  return t.own_quiescence.slots != nullptr ? t.own_quiescence : SharedQuiescenceTable();
+}
 
 // The thread that polls, reports and chooses the move; search_info is its information.
 SearchThread& MainSearchThread();

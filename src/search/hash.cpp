@@ -17,6 +17,7 @@ HashEntry* hash_table_q;
 // The game ply the depth-preferred stores are stamped with, fixed when a search starts: the
 // interface may play through a line on the game's records while the search runs.
 static i32 hash_age = 0;
+u32 hash_table_generation = 0;
 
 static_assert(sizeof(HashEntry) == 24, "the size rule counts 24 bytes a slot");
 
@@ -42,6 +43,12 @@ HashEntry* SlotOf(HashEntry* table, u32 key_low) { return &table[key_low & HASH_
 size_t TableBytes() { return size_t{hash_table_size} * sizeof(HashEntry); }
 size_t BlockBytes() { return 3 * TableBytes(); }
 static_assert(8 * sizeof(HashEntry) % LARGE_BLOCK_ALIGNMENT == 0, "tables of 2^n >= 8 slots start on a line");
+
+void ClearSlots(HashEntry* slots, size_t count) {
+  std::memset(slots, 0, count * sizeof(HashEntry));
+  // Key 1 belongs to slot 1, so an empty slot 0 can match no key, not even key 0.
+  WriteHashSlot(&slots[0], HashSlot{1, 0, 0, HASH_UPPER, 0, 0});
+}
 
 void FreeTables() {
   FreeLargeBlock(hash_table_1, BlockBytes());
@@ -158,11 +165,9 @@ void SetHashTableAge(i32 game_ply) { hash_age = game_ply; }
 void NewHashTable() {
   HashEntry* tables[3] = {hash_table_1, hash_table_2, hash_table_q};
   for (HashEntry* table : tables) {
-    if (table == nullptr) continue;
-    std::memset(table, 0, TableBytes());
-    // Key 1 belongs to slot 1, so an empty slot 0 can match no key, not even key 0.
-    WriteHashSlot(&table[0], HashSlot{1, 0, 0, HASH_UPPER, 0, 0});
+    if (table != nullptr) ClearSlots(table, hash_table_size);
   }
+  hash_table_generation++;
 }
 
 i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move) {
@@ -182,8 +187,8 @@ void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i3
   WriteSlot(deep, key, eval, depth, type, move, hash_age);
 }
 
-i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) {
-  const HashSlot found = ReadHashSlot(SlotOf(hash_table_q, key_low));
+i32 ProbeQuiescenceHashTable(const QuiescenceTable& table, u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) {
+  const HashSlot found = ReadHashSlot(&table.slots[key_low & table.mask]);
   const HashSlot* slot = &found;
   *move = -1;
   if (slot->key != JoinKey(key_low, key_high)) return NO_SCORE;
@@ -201,9 +206,28 @@ i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32
   }
 }
 
-void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move) {
+void StoreQuiescenceHashTable(const QuiescenceTable& table, u32 key_low, u32 key_high, i32 eval, i32 type, i32 move) {
   if (!ConvertMateEvalToHashBound(&eval, nullptr, &type)) return;
-  WriteSlot(SlotOf(hash_table_q, key_low), JoinKey(key_low, key_high), eval, 0, type, move, 0);
+  WriteSlot(&table.slots[key_low & table.mask], JoinKey(key_low, key_high), eval, 0, type, move, 0);
+}
+
+bool ResizeOwnQuiescenceTable(QuiescenceTable* table, u32 slots) {
+  if (table->slots != nullptr && table->mask + 1 == slots) return true;
+  void* block = AllocateLargeBlock(size_t{slots} * sizeof(HashEntry));
+  if (block == nullptr) return false;
+  FreeOwnQuiescenceTable(table);
+  *table = {static_cast<HashEntry*>(block), slots - 1};
+  ClearQuiescenceTable(*table);
+  return true;
+}
+
+void ClearQuiescenceTable(const QuiescenceTable& table) {
+  if (table.slots != nullptr) ClearSlots(table.slots, size_t{table.mask} + 1);
+}
+
+void FreeOwnQuiescenceTable(QuiescenceTable* table) {
+  if (table->slots != nullptr) FreeLargeBlock(table->slots, (size_t{table->mask} + 1) * sizeof(HashEntry));
+  *table = {nullptr, 0};
 }
 
 void ForceHashTable(u32 key_low, u32 key_high, i32 eval) {

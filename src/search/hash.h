@@ -34,6 +34,9 @@ inline HashSlot ReadHashSlot(const HashEntry* entry) {
 inline void WriteHashSlot(HashEntry* entry, const HashSlot& slot) {
   const u64 data = u64{static_cast<u32>(slot.eval)} | u64{slot.depth} << 32 | u64{slot.type} << 48;
   const u64 extra = u64{static_cast<u16>(slot.move)} | u64{static_cast<u16>(slot.age)} << 16;
+  if (__atomic_load_n(&entry->check, __ATOMIC_RELAXED) == (slot.key ^ data ^ extra) &&
+      __atomic_load_n(&entry->data, __ATOMIC_RELAXED) == data && __atomic_load_n(&entry->extra, __ATOMIC_RELAXED) == extra)
+    return;
   __atomic_store_n(&entry->data, data, __ATOMIC_RELAXED);
   __atomic_store_n(&entry->extra, extra, __ATOMIC_RELAXED);
   __atomic_store_n(&entry->check, slot.key ^ data ^ extra, __ATOMIC_RELAXED);
@@ -59,8 +62,28 @@ void NewHashTable();
 void SetHashTableAge(i32 game_ply);
 i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move);
 void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move);
-i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move);
-void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move);
+// A quiescence table's slots: the shared table, or a helper thread's own. Quiescence results
+// are cheap to find again, while every store of one thread would take the line away from the
+// others' caches; so only the main thread uses the shared quiescence table.
+struct QuiescenceTable {
+  HashEntry* slots;
+  u32 mask;
+};
+inline QuiescenceTable SharedQuiescenceTable() { return {hash_table_q, HASH_TABLE_MASK}; }
+i32 ProbeQuiescenceHashTable(const QuiescenceTable& table, u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move);
+void StoreQuiescenceHashTable(const QuiescenceTable& table, u32 key_low, u32 key_high, i32 eval, i32 type, i32 move);
+inline i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) {
+  return ProbeQuiescenceHashTable(SharedQuiescenceTable(), key_low, key_high, alpha, beta, move);
+}
+inline void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move) {
+  StoreQuiescenceHashTable(SharedQuiescenceTable(), key_low, key_high, eval, type, move);
+}
+// Slots and clearing of a thread's own quiescence table (an empty table: slots nullptr).
+bool ResizeOwnQuiescenceTable(QuiescenceTable* table, u32 slots);
+void ClearQuiescenceTable(const QuiescenceTable& table);
+void FreeOwnQuiescenceTable(QuiescenceTable* table);
+// Counts the clearings of the shared tables, so that an own table can follow them.
+extern u32 hash_table_generation;
 void ForceHashTable(u32 key_low, u32 key_high, i32 eval);
 bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type);
 // How full the depth-preferred table is, in thousandths, from a sample of its first slots.
@@ -68,13 +91,13 @@ i32 HashFullPerMille();
 
 // Starts loading the slots a probe of the key will read; the search asks before it makes the
 // move, so the loads overlap the make and the child's first tests.
-inline void PrefetchHashTable(u64 key) {
+inline void PrefetchHashTable(const QuiescenceTable& q, u64 key) {
   const u32 slot = static_cast<u32>(key) & HASH_TABLE_MASK;
   __builtin_prefetch(&hash_table_2[slot]);
   __builtin_prefetch(&hash_table_1[slot]);
-  __builtin_prefetch(&hash_table_q[slot]);
+  __builtin_prefetch(&q.slots[static_cast<u32>(key) & q.mask]);
 }
 
-inline void PrefetchQuiescenceHashTable(u64 key) {
-  __builtin_prefetch(&hash_table_q[static_cast<u32>(key) & HASH_TABLE_MASK]);
+inline void PrefetchQuiescenceHashTable(const QuiescenceTable& q, u64 key) {
+  __builtin_prefetch(&q.slots[static_cast<u32>(key) & q.mask]);
 }

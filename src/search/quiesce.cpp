@@ -13,8 +13,9 @@ namespace {
 
 constexpr i32 PLY = 4;
 
-void StoreQuiescence(Position& pos, i32 eval, i32 type, i32 move) {
-  StoreQuiescenceHashTable(static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32), eval, type, move);
+void StoreQuiescence(const QuiescenceTable& table, Position& pos, i32 eval, i32 type, i32 move) {
+  StoreQuiescenceHashTable(table, static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32), eval, type,
+                           move);
 }
 
 // The table remembers moves by their place in generation order; after the table's move was
@@ -33,8 +34,9 @@ i32 QuiescenceSearch(SearchThread& t, i32 alpha, i32 beta, i32 ply, const Move* 
   t.info.pending_nodes++;
   NoteDepthReached(t.info, ply);
 
+  const QuiescenceTable table = QuiescenceTableOf(t);
   i32 hash_index = -1;
-  const i32 known = ProbeQuiescenceHashTable(static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32),
+  const i32 known = ProbeQuiescenceHashTable(table, static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32),
                                              alpha, beta, &hash_index);
   if (known != NO_SCORE) return known;
 
@@ -46,7 +48,7 @@ i32 QuiescenceSearch(SearchThread& t, i32 alpha, i32 beta, i32 ply, const Move* 
     raised = true;
   }
   if (alpha >= beta) {
-    StoreQuiescence(pos, alpha, HASH_LOWER, -1);
+    StoreQuiescence(table, pos, alpha, HASH_LOWER, -1);
     return alpha;
   }
 
@@ -63,7 +65,7 @@ i32 QuiescenceSearch(SearchThread& t, i32 alpha, i32 beta, i32 ply, const Move* 
   }
 
   for (i32 i = 0; i < count; i++) {
-    PrefetchQuiescenceHashTable(KeyAfterMove(pos, &moves[i]));
+    PrefetchQuiescenceHashTable(table, KeyAfterMove(pos, &moves[i]));
     MakeMove(pos, &moves[i]);
     const i32 value = -QuiescenceSearch(t, -beta, -alpha, ply + PLY, &moves[i]);
     UnMakeMove(pos, &moves[i]);
@@ -76,10 +78,10 @@ i32 QuiescenceSearch(SearchThread& t, i32 alpha, i32 beta, i32 ply, const Move* 
       raised = true;
     }
     if (alpha >= beta) {
-      StoreQuiescence(pos, alpha, HASH_LOWER, GenerationIndex(best_index, hash_index));
+      StoreQuiescence(table, pos, alpha, HASH_LOWER, GenerationIndex(best_index, hash_index));
       return alpha;
     }
   }
-  StoreQuiescence(pos, best, raised ? HASH_EXACT : HASH_UPPER, GenerationIndex(best_index, hash_index));
+  StoreQuiescence(table, pos, best, raised ? HASH_EXACT : HASH_UPPER, GenerationIndex(best_index, hash_index));
   return best;
 }

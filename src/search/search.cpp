@@ -22,6 +22,8 @@
 
 // Quiescence may add about 32 capture plies below max_ply; what is left of the key history's
 // room for a search bounds how deep the full search may go.
+// 262,144 slots, 6 MB: a helper thread's own quiescence table at most.
+inline constexpr u32 HELPER_QUIESCENCE_SLOTS = u32{1} << 18;
 inline constexpr i32 DEEPEST_FULL_PLY = 4 * (MAX_SEARCH_PLIES - 32);
 static_assert(DEEPEST_FULL_PLY >= 12);
 inline constexpr i32 UNSCORED = -2000000;
@@ -515,6 +517,16 @@ SearchThread* HelperThread(i32 k) {
   return helpers[k].thread;
 }
 
+// A helper's own quiescence table: as large as the shared one up to a cap, emptied whenever
+// the shared tables are. Without memory for it, the helper shares the main thread's table.
+void PrepareOwnQuiescenceTable(SearchThread& t) {
+  const u32 slots = hash_table_size < HELPER_QUIESCENCE_SLOTS ? hash_table_size : HELPER_QUIESCENCE_SLOTS;
+  const bool fresh = t.own_quiescence.slots == nullptr || t.own_quiescence.mask + 1 != slots;
+  if (!ResizeOwnQuiescenceTable(&t.own_quiescence, slots)) return;
+  if (!fresh && t.own_quiescence_generation != hash_table_generation) ClearQuiescenceTable(t.own_quiescence);
+  t.own_quiescence_generation = hash_table_generation;
+}
+
 // As many helpers as the system gives, up to count.
 void StartHelpers(i32 count, const Position& root, const Move* last_move, i32 limit) {
   helpers_stop.store(false, std::memory_order_relaxed);
@@ -522,6 +534,7 @@ void StartHelpers(i32 count, const Position& root, const Move* last_move, i32 li
     SearchThread* t = HelperThread(k);
     if (t == nullptr) break;
     CopySearchPosition(root, t->pos);
+    PrepareOwnQuiescenceTable(*t);
     t->info.nodes = 0;
     t->info.pending_nodes = 0;
     t->info.poll_interval = HELPER_POLL_INTERVAL;
