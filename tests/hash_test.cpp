@@ -96,6 +96,28 @@ TEST_F(HashTest, ClearingLeavesNoKeyToMatch) {
   EXPECT_EQ(ProbeQuiescenceHashTable(LOW, HIGH_A, -100, 100, &move), NO_SCORE);
 }
 
+// A helper thread's own quiescence table is apart from the shared one: stores in either are
+// not seen in the other, and it can be emptied like the shared tables.
+TEST_F(HashTest, OwnQuiescenceTableIsApartFromTheSharedOne) {
+  QuiescenceTable own{};
+  ASSERT_TRUE(ResizeOwnQuiescenceTable(&own, 1024));
+  i32 move = 7;
+  EXPECT_EQ(ProbeQuiescenceHashTable(own, 0, 0, -100, 100, &move), NO_SCORE) << "slot 0 of a fresh table";
+  StoreQuiescenceHashTable(own, LOW, HIGH_A, 50, HASH_EXACT, 3);
+  EXPECT_EQ(ProbeQuiescenceHashTable(own, LOW, HIGH_A, -100, 100, &move), 50);
+  EXPECT_EQ(ProbeQuiescenceHashTable(LOW, HIGH_A, -100, 100, &move), NO_SCORE);
+  StoreQuiescenceHashTable(LOW, HIGH_B, 20, HASH_EXACT, 3);
+  EXPECT_EQ(ProbeQuiescenceHashTable(own, LOW, HIGH_B, -100, 100, &move), NO_SCORE);
+
+  const u32 generation = hash_table_generation;
+  NewHashTable();
+  EXPECT_NE(hash_table_generation, generation);
+  ClearQuiescenceTable(own);
+  EXPECT_EQ(ProbeQuiescenceHashTable(own, LOW, HIGH_A, -100, 100, &move), NO_SCORE);
+  FreeOwnQuiescenceTable(&own);
+  EXPECT_EQ(own.slots, nullptr);
+}
+
 struct MateCase {
   i32 eval, type;
   bool stored;
