@@ -10,6 +10,7 @@
 #   gamelog     (windows) a game session with CR LF input: CR LF output, the same logs as the
 #               native engine's, and pgn-extract reads the game file; then several engines
 #               writing to the logs of one folder at once
+#   stack       (windows) every program reserves the 8 MB of stack that a search thread gets
 #   deb         (aarch64) the Debian package for arm64, checked as the native one is
 # usage: check.sh TARGET CHECK HOST_BUILD SOURCE_DIR
 set -euo pipefail
@@ -150,6 +151,17 @@ check_gamelog() {
   echo "$engines engines in one folder: every game logged whole"
 }
 
+# The main thread searches as the helpers do, and 96 plies of the full search need some 3 MB:
+# the link must raise Windows' default reserve of 1 or 2 MB.
+check_stack() {
+  local program reserve
+  for program in olvenir olvenir-bench; do
+    reserve=$(x86_64-w64-mingw32-objdump -p "$CROSS/$program.exe" | sed -n 's/^SizeOfStackReserve[[:space:]]*//p')
+    echo "$program.exe: stack reserve 0x$reserve"
+    [[ $((16#$reserve)) == $((8 << 20)) ]] || fail "$program.exe reserves 0x$reserve bytes of stack"
+  done
+}
+
 case $TARGET/$check in
   */perft) check_perft ;;
   */bench) check_bench ;;
@@ -157,6 +169,7 @@ case $TARGET/$check in
   windows/win32-pipe) check_transcripts -win32-pipe ;;
   */book) check_book ;;
   windows/gamelog) check_gamelog ;;
+  windows/stack) check_stack ;;
   aarch64/deb) RUN=$EMULATOR bash "$SOURCE/tests/scripts/debian_package.sh" "$CROSS" "$SOURCE" arm64 ;;
   *) echo "no check $check for $TARGET" >&2; exit 2 ;;
 esac
