@@ -121,9 +121,10 @@ CollectedGames ReadWithCollection(const uint8_t* data, size_t size, bool is_pgn,
   settings.threads = threads;
   settings.chunk_bytes = chunk_bytes;
   settings.report = sink;
+  settings.stored_plies = MAX_GAME_PLIES;
   Collection* collection = AttachCollection(file, "fuzz input", &settings);
   CollectionGame game;
-  while (ReadCollectionGame(collection, stored.data(), MAX_GAME_PLIES, &game)) {
+  while (ReadCollectionGame(collection, stored.data(), nullptr, &game)) {
     FUZZ_CHECK(game.stored == game.plies, "a game longer than the key history was not refused");
     read.games.emplace_back(stored.begin(), stored.begin() + game.stored);
     read.bad.push_back(game.bad);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,11 +46,10 @@ std::string Coordinates(const Move& m) {
   return WrittenMove(&m);
 }
 
-// Each move the hook sees must stand on the board before it is played.
-void CheckBoardBeforeMove(void* context, const Move* move, i32 ply) {
-  auto* seen = static_cast<std::vector<i32>*>(context);
-  EXPECT_EQ(game_position.board[move->from], move->piece) << "ply " << ply;
-  seen->push_back(ply);
+// What the reading thread's board holds before each move: the moving piece on its square,
+// and the move before it.
+u64 BoardBeforeMove(const Position& pos, const Move* last_move, const Move* move) {
+  return u64{pos.board[move->from]} << 8 | (last_move == nullptr ? 0 : static_cast<u64>(last_move->to) + 1);
 }
 
 CollectionSettings Settings(bool is_pgn, i32 threads = 1, i64 chunk_bytes = 0) {
@@ -60,19 +60,26 @@ CollectionSettings Settings(bool is_pgn, i32 threads = 1, i64 chunk_bytes = 0) {
   return s;
 }
 
-Read ReadFiles(const std::vector<std::string>& files, const CollectionSettings& settings, i32 room = 30,
-               std::vector<i32>* hook_plies = nullptr) {
+// Every stored move comes with the value the key function gave on the reading thread.
+Read ReadFiles(const std::vector<std::string>& files, const CollectionSettings& settings, i32 room = 30) {
   InitializeEngineForTests();
   std::vector<const char*> paths;
   for (const std::string& f : files) paths.push_back(f.c_str());
-  Collection* collection = OpenCollection(paths.data(), static_cast<i32>(paths.size()), &settings);
-  if (hook_plies != nullptr) SetCollectionHook(collection, CheckBoardBeforeMove, hook_plies);
+  CollectionSettings with_keys = settings;
+  with_keys.stored_plies = room;
+  with_keys.key_of = BoardBeforeMove;
+  Collection* collection = OpenCollection(paths.data(), static_cast<i32>(paths.size()), &with_keys);
   Read read;
   std::vector<Move> moves(static_cast<size_t>(room) + 1);
+  std::vector<u64> keys(static_cast<size_t>(room) + 1);
   CollectionGame game;
-  while (ReadCollectionGame(collection, moves.data(), room, &game)) {
+  while (ReadCollectionGame(collection, moves.data(), keys.data(), &game)) {
+    EXPECT_LE(game.stored, std::min(room, game.plies));
     ReadGame g{{}, game.plies, game.result, game.white_result, game.bad};
-    for (i32 i = 0; i < game.stored; ++i) g.moves.push_back(Coordinates(moves[static_cast<size_t>(i)]));
+    for (size_t i = 0; i < static_cast<size_t>(game.stored); ++i) {
+      g.moves.push_back(Coordinates(moves[i]));
+      EXPECT_EQ(keys[i], u64{moves[i].piece} << 8 | (i == 0 ? 0 : static_cast<u64>(moves[i - 1].to) + 1)) << g.moves.back();
+    }
     read.games.push_back(g);
   }
   read.counts = CollectionGameCounts(collection);
@@ -86,9 +93,8 @@ std::string WriteFile(const std::string& bytes, const std::string& name = "games
   return path;
 }
 
-Read ReadText(const std::string& text, const CollectionSettings& settings, i32 room = 30,
-              std::vector<i32>* hook_plies = nullptr) {
-  return ReadFiles({WriteFile(text)}, settings, room, hook_plies);
+Read ReadText(const std::string& text, const CollectionSettings& settings, i32 room = 30) {
+  return ReadFiles({WriteFile(text)}, settings, room);
 }
 
 TEST(CollectionTest, GamesComeOutAsPlayedWithTheirResults) {
@@ -112,14 +118,12 @@ TEST(CollectionTest, GamesComeOutAsPlayedWithTheirResults) {
   EXPECT_EQ(lines[2], (ReadGame{{"c2c4", "e7e5", "b1c3"}, 3, "", 0, false}));
 }
 
-TEST(CollectionTest, OnlyTheRoomIsStoredButEveryMoveIsPlayedAndHooked) {
-  std::vector<i32> hooked;
-  const auto games = ReadText("e4 e5 Nf3 Nc6 Bc4 Bc5 *\nd4 *\n", Settings(false), 3, &hooked).games;
+TEST(CollectionTest, OnlyTheRoomIsStoredButEveryMoveIsPlayed) {
+  const auto games = ReadText("e4 e5 Nf3 Nc6 Bc4 Bc5 *\nd4 *\n", Settings(false), 3).games;
   ASSERT_EQ(games.size(), 2u);
   EXPECT_EQ(games[0].moves, (Lines{"e2e4", "e7e5", "g1f3"}));
   EXPECT_EQ(games[0].plies, 6);
   EXPECT_EQ(games[1].plies, 1);
-  EXPECT_EQ(hooked, (std::vector<i32>{0, 1, 2, 3, 4, 5, 0}));
 }
 
 // What the PGN standard allows between moves is read as if it were not there.
@@ -193,6 +197,49 @@ TEST(CollectionTest, GamesDoNotDependOnThreadsOrChunks) {
   }
 }
 
+// Bad games among many, some in chunks after the first bad one: the reading threads play
+// them out of order, but the games, the reports and the first bad game are those of one thread.
+std::string CollectionWithBadGames() {
+  std::string text;
+  for (int i = 0; i < 80; ++i) {
+    text += "[Event \"g" + std::to_string(i) + "\"]\n\n";
+    text += i % 17 == 5 ? "1. e4 e5 2. Ke3 *\n\n" : i % 23 == 9 ? "1. e4 e5 2. Nf3 Qxf2 *\n\n" : "1. d4 d5 2. c4 e6 *\n\n";
+  }
+  return text;
+}
+
+TEST(CollectionTest, BadGamesDoNotDependOnThreads) {
+  const std::string path = WriteFile(CollectionWithBadGames());
+  // The game's own position stays where its owner left it.
+  ASSERT_TRUE(SetUpPosition());
+  Move e4;
+  ASSERT_TRUE(ParseMove("e4", &e4));
+  MakeForceMove(&e4);
+  const std::vector<u8> board(game_position.board, game_position.board + 64);
+  std::string serial_report;
+  for (const i32 threads : {1, 3, 8}) {
+    CollectionSettings s = Settings(true, threads, 64);
+    s.skip_bad_games = true;
+    testing::internal::CaptureStderr();
+    const Read read = ReadFiles({path}, s);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read.counts.games, 80);
+    EXPECT_EQ(read.counts.bad, 9);
+    if (threads == 1) serial_report = report;
+    EXPECT_EQ(report, serial_report) << threads << " threads";
+    EXPECT_EQ(std::vector<u8>(game_position.board, game_position.board + 64), board) << threads << " threads";
+  }
+  EXPECT_NE(serial_report.find("Error (illegal move): Qxf2\n"), std::string::npos) << serial_report;
+}
+
+TEST(CollectionDeathTest, TheFirstBadGameStopsTheBuildOnAnyThreads) {
+  const std::string path = WriteFile(CollectionWithBadGames());
+  for (const i32 threads : {1, 4}) {
+    EXPECT_EXIT(ReadFiles({path}, Settings(true, threads, 64)), testing::ExitedWithCode(1),
+                "Error \\(illegal move\\): Ke3\n.*games:23: game 6; --skip-bad-games");
+  }
+}
+
 TEST(CollectionTest, SeveralFilesAreReadOneAfterAnother) {
   const std::string a = WriteFile("[Result \"1-0\"]\n\n1. e4 1-0\n\n[Result \"0-1\"]\n\n1. d4 0-1\n", "a.pgn");
   const std::string b = WriteFile("\xEF\xBB\xBF[Result \"1-0\"]\n\n1. c4 1-0\n", "b.pgn");
@@ -247,6 +294,9 @@ TEST(CollectionTest, BadGamesAreLeftOutWhereAsked) {
 }
 
 TEST(CollectionDeathTest, BadGamesEndTheProgramAndSayWhere) {
+  // Moves past the room are checked too (Kd5 stands beside the black king).
+  EXPECT_EXIT(ReadText("e4 e5 Ke2 Ke7 Ke3 Ke6 Kd5 *\n", Settings(false), 3), testing::ExitedWithCode(1),
+              "Error \\(illegal move\\): Kd5\n");
   EXPECT_EXIT(ReadText("e4 e5 *\n\n e4 e5 Ke3 *\n", Settings(false)), testing::ExitedWithCode(1),
               "Error \\(illegal move\\): Ke3\n.*/games:3: game 2; --skip-bad-games leaves such games out");
   EXPECT_EXIT(ReadText("[FEN \"8/8/8/8/8/8/4k3/4K3 w - - 0 1\"]\n\n1. Kd1 *\n", Settings(true, 2)),

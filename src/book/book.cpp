@@ -156,14 +156,17 @@ void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 ma
 
 CollectionCounts MakeBookFromCollections(const char* book_path, const char* const* input_paths, i32 input_count,
                                          const CollectionSettings* settings, i32 max_plies, i32 min_count) {
-  Collection* collection = OpenCollection(input_paths, input_count, settings);
-  if (IsPolyglotBookPath(book_path)) return MakePolyglotBook(book_path, collection, settings->is_pgn, max_plies, min_count);
+  if (IsPolyglotBookPath(book_path)) {
+    return MakePolyglotBook(book_path, input_paths, input_count, settings, max_plies, min_count);
+  }
+  CollectionSettings stored_plies = *settings;
+  stored_plies.stored_plies = max_plies < 0 ? 0 : max_plies > MAX_BOOK_PLIES ? MAX_BOOK_PLIES : max_plies;
+  Collection* collection = OpenCollection(input_paths, input_count, &stored_plies);
   BookBuild build;
   StartBookBuild(&build, settings->is_pgn);
   static Move stored[MAX_BOOK_PLIES];
-  const i32 room = max_plies < 0 ? 0 : max_plies > MAX_BOOK_PLIES ? MAX_BOOK_PLIES : max_plies;
   CollectionGame game;
-  while (ReadCollectionGame(collection, stored, room, &game)) AddBookGame(&build, stored, game.stored);
+  while (ReadCollectionGame(collection, stored, nullptr, &game)) AddBookGame(&build, stored, game.stored);
   const CollectionCounts counts = CollectionGameCounts(collection);
   CloseCollection(collection);
   WriteBookBuild(&build, book_path, min_count);

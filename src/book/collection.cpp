@@ -7,12 +7,14 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "board/makemove.h"
 #include "board/position.h"
 #include "book/collectionfile.h"
 #include "book/movetrie.h"
@@ -49,6 +51,18 @@ struct ScannedGame {
   char result[8];
 };
 
+enum class BadKind : u8 { NONE, SET_UP, ILLEGAL_MOVE, TOO_LONG };
+
+// A scanned game as it played on the board: its first stored moves (and their keys) lie in
+// the chunk's arrays from first_move on.
+struct PlayedGame {
+  i32 plies, stored;
+  BadKind bad;
+  i32 bad_token;        // the move that did not play, by its index among the game's tokens
+  i64 bad_text;         // where its text begins in the chunk's text
+  i64 first_move;
+};
+
 struct Chunk {
   i64 sequence;
   i32 file;
@@ -61,6 +75,10 @@ struct Chunk {
   std::vector<ScannedGame> games;
   std::vector<u32> token_lines;  // each token's line, counted from first_line
   std::string text;
+  // Filled by the replay, game by game (filtered games are not played):
+  std::vector<PlayedGame> played;
+  std::vector<Move> moves;
+  std::vector<u64> keys;
 };
 
 // ---- scanning the text of a chunk ----
@@ -305,6 +323,57 @@ void ScanChunk(Chunk* c, bool pgn) {
   }
 }
 
+// ---- playing the scanned games, each thread on a position of its own ----
+
+bool IsFiltered(const CollectionSettings* s, const ScannedGame* g) {
+  if (s->min_elo > 0 && (g->white_elo < s->min_elo || g->black_elo < s->min_elo)) return true;
+  return g->token_count < s->min_plies;
+}
+
+// Up to the first move that does not play; nothing but pos and the chunk is written, so
+// that every thread may replay chunks of its own at once.
+void PlayScannedGame(Chunk* c, const ScannedGame* g, const CollectionSettings* s, Position* pos, PlayedGame* r) {
+  *r = PlayedGame{0, 0, BadKind::NONE, 0, 0, static_cast<i64>(c->moves.size())};
+  if (g->set_up) {
+    r->bad = BadKind::SET_UP;
+    return;
+  }
+  NewRepresentation(*pos);
+  Move last;
+  const Move* last_move = nullptr;
+  i64 at = g->text_start;
+  for (i32 i = 0; i < g->token_count; ++i) {
+    const char* token = c->text.data() + at;
+    // The key history has room for one game of this length; longer ones are no chess
+    // anybody would learn an opening from.
+    const BadKind bad = i >= MAX_GAME_PLIES ? BadKind::TOO_LONG : BadKind::NONE;
+    Move move;
+    if (bad != BadKind::NONE || !ParseMoveOn(*pos, last_move, token, &move)) {
+      *r = PlayedGame{r->plies, r->stored, bad != BadKind::NONE ? bad : BadKind::ILLEGAL_MOVE, i, at, r->first_move};
+      return;
+    }
+    if (r->stored < s->stored_plies) {
+      c->moves.push_back(move);
+      if (s->key_of != nullptr) c->keys.push_back(s->key_of(*pos, last_move, &move));
+      ++r->stored;
+    }
+    MakeMove(*pos, &move);
+    last = move;
+    last_move = &last;
+    ++r->plies;
+    at += static_cast<i64>(std::strlen(token)) + 1;
+  }
+}
+
+void PlayChunk(Chunk* c, const CollectionSettings* s, Position* pos) {
+  c->played.assign(c->games.size(), PlayedGame{});
+  c->moves.clear();
+  c->keys.clear();
+  for (size_t i = 0; i < c->games.size(); ++i) {
+    if (!IsFiltered(s, &c->games[i])) PlayScannedGame(c, &c->games[i], s, pos, &c->played[i]);
+  }
+}
+
 // ---- reading the files into chunks ----
 
 struct Reader {
@@ -407,7 +476,7 @@ Chunk* ReadChunk(Reader* r) {
   }
 }
 
-// ---- threads: one reads, the others scan, the caller replays in order ----
+// ---- threads: one reads, the others scan and play, the caller takes the games in order ----
 
 struct Pipeline {
   std::mutex mutex;
@@ -442,7 +511,8 @@ void RunReader(Pipeline* p, Reader* r) {
   }
 }
 
-void RunScanner(Pipeline* p, bool pgn) {
+void RunScanner(Pipeline* p, const CollectionSettings* settings) {
+  const std::unique_ptr<Position> pos(new Position);
   for (;;) {
     Chunk* c;
     {
@@ -452,7 +522,8 @@ void RunScanner(Pipeline* p, bool pgn) {
       c = p->unscanned.front();
       p->unscanned.pop_front();
     }
-    ScanChunk(c, pgn);
+    ScanChunk(c, settings->is_pgn);
+    PlayChunk(c, settings, pos.get());
     std::lock_guard lock(p->mutex);
     p->scanned[c->sequence] = c;
     p->changed.notify_all();
@@ -468,9 +539,8 @@ struct Collection {
   Reader reader;
   Pipeline* pipeline;  // null: everything in the caller's thread
   i64 next_sequence;
-  CollectionMoveHook hook;
-  void* hook_context;
-  Chunk* chunk;  // being replayed
+  Position* position;  // where the caller's thread plays: without threads, and a mended chunk
+  Chunk* chunk;  // being handed out
   size_t next_game;
   i32 file;         // of the chunk being replayed
   i64 game_number;  // in its file
@@ -486,7 +556,7 @@ void StartPipeline(Collection* c) {
   p->chunk_limit = static_cast<i64>(CHUNKS_PER_THREAD) * c->settings.threads + 2;
   c->pipeline = p;
   p->reader = std::thread(RunReader, p, &c->reader);
-  for (i32 i = 0; i < c->settings.threads; ++i) p->scanners.emplace_back(RunScanner, p, c->settings.is_pgn);
+  for (i32 i = 0; i < c->settings.threads; ++i) p->scanners.emplace_back(RunScanner, p, &c->settings);
 }
 
 void StopPipeline(Collection* c) {
@@ -510,7 +580,10 @@ Chunk* NextScannedChunk(Collection* c) {
   Pipeline* p = c->pipeline;
   if (p == nullptr) {
     Chunk* chunk = ReadChunk(&c->reader);
-    if (chunk != nullptr) ScanChunk(chunk, c->settings.is_pgn);
+    if (chunk != nullptr) {
+      ScanChunk(chunk, c->settings.is_pgn);
+      PlayChunk(chunk, &c->settings, c->position);
+    }
     return chunk;
   }
   std::unique_lock lock(p->mutex);
@@ -543,6 +616,7 @@ Chunk* NextWholeChunk(Collection* c) {
     }
     if (chunk->bytes.size() == scanned) break;
     ScanChunk(chunk, c->settings.is_pgn);
+    PlayChunk(chunk, &c->settings, c->position);
   }
   return chunk;
 }
@@ -568,12 +642,6 @@ void ReportBadGame(Collection* c, const char* what, const char* subject, i64 lin
   ++c->counts.bad;
 }
 
-bool IsFiltered(const Collection* c, const ScannedGame* g) {
-  const CollectionSettings* s = &c->settings;
-  if (s->min_elo > 0 && (g->white_elo < s->min_elo || g->black_elo < s->min_elo)) return true;
-  return g->token_count < s->min_plies;
-}
-
 void ShowProgress(Collection* c, bool done) {
   const u64 now = MonotonicMilliseconds();
   if (!done && now - c->shown_at < PROGRESS_MILLISECONDS) return;
@@ -586,47 +654,31 @@ void ShowProgress(Collection* c, bool done) {
   std::fflush(stderr);
 }
 
-// Only the tag list is written while a collection is read; clearing the whole record (33 KB)
-// for every game would cost more than reading many a game.
-void StartGame() {
-  NewGameState();
-  NewRepresentation(game_position);
-  pgn_game_info.tag_count = 0;
-}
-
-// Plays the game's moves on the board; false for a set-up game left out.
-bool PlayGame(Collection* c, const ScannedGame* g, Move* moves, i32 room, CollectionGame* game) {
-  StartGame();
-  game->plies = game->stored = 0;
+// Hands out a game as it played; false for a set-up game left out.
+bool TakeGame(Collection* c, const ScannedGame* g, const PlayedGame* r, Move* moves, u64* keys, CollectionGame* game) {
+  const Chunk* chunk = c->chunk;
+  game->plies = r->plies;
+  game->stored = r->stored;
   game->bad = false;
   game->white_result = g->white_result;
   std::memcpy(game->result, g->result, sizeof game->result);
-  if (g->set_up) {
+  const size_t first = static_cast<size_t>(r->first_move);
+  std::copy_n(chunk->moves.begin() + static_cast<std::ptrdiff_t>(first), r->stored, moves);
+  if (keys != nullptr && c->settings.key_of != nullptr) {
+    std::copy_n(chunk->keys.begin() + static_cast<std::ptrdiff_t>(first), r->stored, keys);
+  }
+  if (r->bad == BadKind::NONE) return true;
+  if (r->bad == BadKind::SET_UP) {
     ReportBadGame(c, "set-up position", "the game does not start from the starting position", g->line, false);
     return false;
   }
-  const Chunk* chunk = c->chunk;
-  const char* token = chunk->text.data() + g->text_start;
-  for (i32 i = 0; i < g->token_count; ++i, token += std::strlen(token) + 1) {
-    const i64 line = chunk->first_line + chunk->token_lines[static_cast<size_t>(g->first_token + i)];
-    Move move;
-    // The key history has room for one game of this length; longer ones are no chess
-    // anybody would learn an opening from.
-    if (game_state.ply_count >= MAX_GAME_PLIES) {
-      ReportBadGame(c, "game too long", FileName(&c->reader, c->file), line, true);
-      game->bad = true;
-      return true;
-    }
-    if (!ParseMove(token, &move)) {
-      ReportBadGame(c, "illegal move", token, line, true);
-      game->bad = true;
-      return true;
-    }
-    if (c->hook != nullptr) c->hook(c->hook_context, &move, game->plies);
-    MakeForceMove(&move);
-    if (game->stored < room) moves[game->stored++] = move;
-    ++game->plies;
+  const i64 line = chunk->first_line + chunk->token_lines[static_cast<size_t>(g->first_token + r->bad_token)];
+  if (r->bad == BadKind::TOO_LONG) {
+    ReportBadGame(c, "game too long", FileName(&c->reader, c->file), line, true);
+  } else {
+    ReportBadGame(c, "illegal move", chunk->text.data() + r->bad_text, line, true);
   }
+  game->bad = true;
   return true;
 }
 
@@ -641,7 +693,7 @@ Collection* NewCollection(const char* const* paths, i32 count, std::FILE* attach
   c->reader.chunk_bytes = c->settings.chunk_bytes;
   c->file = -1;
   c->started_at = c->shown_at = MonotonicMilliseconds();
-  pgn_game_info = PgnGameInfo{};
+  c->position = new Position;
   StartPipeline(c);
   return c;
 }
@@ -659,12 +711,7 @@ Collection* AttachCollection(std::FILE* file, const char* name, const Collection
   return NewCollection(names, 1, file, settings);
 }
 
-void SetCollectionHook(Collection* collection, CollectionMoveHook hook, void* context) {
-  collection->hook = hook;
-  collection->hook_context = context;
-}
-
-bool ReadCollectionGame(Collection* c, Move* moves, i32 room, CollectionGame* game) {
+bool ReadCollectionGame(Collection* c, Move* moves, u64* keys, CollectionGame* game) {
   for (;;) {
     if (c->chunk == nullptr || c->next_game == c->chunk->games.size()) {
       if (c->chunk != nullptr && !c->chunk->error.empty()) Fail(c, c->chunk->error.c_str());
@@ -678,15 +725,16 @@ bool ReadCollectionGame(Collection* c, Move* moves, i32 room, CollectionGame* ga
       }
       continue;
     }
+    const PlayedGame* r = &c->chunk->played[c->next_game];
     const ScannedGame* g = &c->chunk->games[c->next_game++];
     ++c->game_number;
     ++c->counts.games;
     if (c->settings.progress && c->counts.games % PROGRESS_CHECK_GAMES == 0) ShowProgress(c, false);
-    if (IsFiltered(c, g)) {
+    if (IsFiltered(&c->settings, g)) {
       ++c->counts.filtered;
       continue;
     }
-    if (PlayGame(c, g, moves, room, game)) return true;
+    if (TakeGame(c, g, r, moves, keys, game)) return true;
   }
 }
 
@@ -697,5 +745,6 @@ void CloseCollection(Collection* c) {
   StopPipeline(c);
   FreeChunk(c->chunk);
   CloseCollectionFile(c->reader.file);
+  delete c->position;
   delete c;
 }

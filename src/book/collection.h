@@ -1,9 +1,10 @@
 // Reading game collections (PGN, or one game per line; plain or compressed; one file or
-// several) game by game. Scanning the text (tags, comments, variations, annotations) runs on
-// worker threads, chunk by chunk; every move token, in any notation the engine reads, is then
-// played on the board from the starting position in the caller's thread, in the order of the
-// files, so a game comes out as the moves the generator made whatever the thread count. Owns
-// the threads, the open file and the chunks in flight, all held by the Collection.
+// several) game by game. Worker threads take the text chunk by chunk: they scan it (tags,
+// comments, variations, annotations) and play every move token, in any notation the engine
+// reads, from the starting position on a position of their own; the caller gets the games in
+// the order of the files, so a game comes out as the moves the generator made whatever the
+// thread count. Owns the threads, their positions, the open file and the chunks in flight,
+// all held by the Collection; the game's own position is left alone.
 #pragma once
 #include <cstdio>
 
@@ -11,15 +12,18 @@
 
 inline constexpr i32 SCANNED_TOKEN_SIZE = 512;  // a token's first 511 characters are kept
 
-// Called for each move before it is played, with the board and game state before the move.
-using CollectionMoveHook = void (*)(void* context, const Move* move, i32 ply);
+// A value for each stored move, from the position before it and the move before that (null
+// at the start). Called on the reading threads: it must depend on its arguments alone.
+using CollectionKeyFunction = u64 (*)(const Position& pos, const Move* last_move, const Move* move);
 
 struct CollectionSettings {
   bool is_pgn;
   bool skip_bad_games;  // a bad game is left out (from its bad move on) instead of ending the program
   i32 min_elo;          // 0: any; else both players rated at least this in WhiteElo and BlackElo
   i32 min_plies;        // games with fewer moves are left out
-  i32 threads;          // scanning threads; 1: all in the caller's thread
+  i32 threads;          // reading threads; 1: all in the caller's thread
+  i32 stored_plies;     // of each game, the first moves handed out (the room of the caller's array)
+  CollectionKeyFunction key_of;  // null: none; else each stored move's value is handed out too
   i64 chunk_bytes;      // 0: the default; small ones only for tests
   bool progress;        // a progress line on standard error while reading
   std::FILE* report;    // where the lines about left-out bad games go; null: standard error
@@ -46,12 +50,12 @@ struct Collection;
 Collection* OpenCollection(const char* const* paths, i32 path_count, const CollectionSettings* settings);
 // The plain text of a stream the caller opened for reading; name stands for it in messages.
 Collection* AttachCollection(std::FILE* file, const char* name, const CollectionSettings* settings);
-void SetCollectionHook(Collection* collection, CollectionMoveHook hook, void* context);
-// False at the end of the collection. Leaves the game's last position on the board. A game
+// False at the end of the collection. Fills moves (and keys, where key_of is set) with the
+// game's first moves, at most stored_plies. A game
 // with a move that does not play, one from a set-up position or one too long for the key
 // history ends the program with an error line and a line naming the file, line and game,
 // unless skip_bad_games is set: then the game is told bad and ends before that move (a set-up
 // game has no moves), with the same two lines on standard error.
-bool ReadCollectionGame(Collection* collection, Move* moves, i32 room, CollectionGame* game);
+bool ReadCollectionGame(Collection* collection, Move* moves, u64* keys, CollectionGame* game);
 CollectionCounts CollectionGameCounts(const Collection* collection);
 void CloseCollection(Collection* collection);

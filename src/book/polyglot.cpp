@@ -27,22 +27,22 @@ i32 PieceKind(u8 piece) { return 2 * KIND_BY_TYPE[TypeOf(piece)] + (ColorOf(piec
 
 // The right as a position without a history can still have it: king and rook unmoved on
 // their squares.
-bool HasCastleRight(i32 colour, i32 rook) {
+bool HasCastleRight(const Position& pos, i32 colour, i32 rook) {
   const u8 colour_bit = colour == WHITE ? WHITE_BIT : BLACK_BIT;
   const i32 base = colour == WHITE ? 0 : 56;
-  return game_position.board[base + 4] == (colour_bit | KING) && game_position.board[base + rook] == (colour_bit | ROOK);
+  return pos.board[base + 4] == (colour_bit | KING) && pos.board[base + rook] == (colour_bit | ROOK);
 }
 
 // The file of a double step that a pawn of the side to move stands beside, whether or not the
 // capture would be legal; -1 when there is none.
-i32 EnPassantFile(const Move* last_move) {
+i32 EnPassantFile(const Position& pos, const Move* last_move) {
   if (last_move == nullptr || TypeOf(last_move->new_piece) != PAWN) return -1;
   const i32 step = last_move->to - last_move->from;
   if (step != 16 && step != -16) return -1;
   const i32 to = last_move->to, file = FileOf(to);
-  const auto is_capturer = [](i32 square) {
-    const u8 piece = game_position.board[square];
-    return TypeOf(piece) == PAWN && ColorOf(piece) == game_position.side_to_move;
+  const auto is_capturer = [&pos](i32 square) {
+    const u8 piece = pos.board[square];
+    return TypeOf(piece) == PAWN && ColorOf(piece) == pos.side_to_move;
   };
   if ((file > 0 && is_capturer(to - 1)) || (file < 7 && is_capturer(to + 1))) return file;
   return -1;
@@ -132,21 +132,23 @@ bool IsPolyglotBookPath(const char* path) {
   return n >= 4 && std::strcmp(path + n - 4, ".bin") == 0;
 }
 
-u64 PolyglotKey(const Move* last_move) {
+u64 PolyglotKeyOf(const Position& pos, const Move* last_move) {
   u64 key = 0;
   for (i32 square = 0; square < 64; ++square) {
-    const u8 piece = game_position.board[square];
+    const u8 piece = pos.board[square];
     if (piece != EMPTY) key ^= POLYGLOT_RANDOM[64 * PieceKind(piece) + square];
   }
-  if (HasCastleRight(WHITE, 7)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 0];
-  if (HasCastleRight(WHITE, 0)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 1];
-  if (HasCastleRight(BLACK, 7)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 2];
-  if (HasCastleRight(BLACK, 0)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 3];
-  const i32 file = EnPassantFile(last_move);
+  if (HasCastleRight(pos, WHITE, 7)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 0];
+  if (HasCastleRight(pos, WHITE, 0)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 1];
+  if (HasCastleRight(pos, BLACK, 7)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 2];
+  if (HasCastleRight(pos, BLACK, 0)) key ^= POLYGLOT_RANDOM[RANDOM_CASTLE + 3];
+  const i32 file = EnPassantFile(pos, last_move);
   if (file >= 0) key ^= POLYGLOT_RANDOM[RANDOM_EN_PASSANT + file];
-  if (game_position.side_to_move == WHITE) key ^= POLYGLOT_RANDOM[RANDOM_TURN];
+  if (pos.side_to_move == WHITE) key ^= POLYGLOT_RANDOM[RANDOM_TURN];
   return key;
 }
+
+u64 PolyglotKey(const Move* last_move) { return PolyglotKeyOf(game_position, last_move); }
 
 u16 PolyglotMoveCode(const Move* move) {
   const i32 to = move->castle ? move->rook_from : move->to;

@@ -36,6 +36,8 @@ extern const u64 POLYGLOT_RANDOM[POLYGLOT_RANDOM_COUNT];
 bool IsPolyglotBookPath(const char* path);
 // The key of the position on the board; last_move (null: none) tells whether en passant is open.
 u64 PolyglotKey(const Move* last_move);
+// The same for any position.
+u64 PolyglotKeyOf(const Position& pos, const Move* last_move);
 // The move code of a generator move: castling is stored as the king taking its own rook.
 u16 PolyglotMoveCode(const Move* move);
 // Reads the file into book; a missing file, one that cannot be read and one without a single

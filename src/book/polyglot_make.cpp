@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "board/makemove.h"
 #include "board/position.h"
@@ -67,27 +69,47 @@ void ListPosition(Listing* l) {
 // ---- building ----
 
 // A move of a position with its games (n) and the sum of its results (2 a win, 1 a draw, 0 a
-// loss, from the mover's side), in the order first seen; the moves of one position are chained.
+// loss, from the mover's side).
 struct BuildEntry {
   u64 key;
   u16 move;
-  i32 n;
-  i32 sum;
-  i32 next_of_key;  // the position's next move, -1 at the end
+  u16 n;
+  u16 sum;
+  u16 unused;
 };
-
-// The positions are an open-addressed table of the first entry of each key.
-struct BuildTable {
-  BuildEntry* entries;
-  i64 count;
-  i64 room;
-  i32* first_of_key;  // -1: empty slot
-  i64 slots;          // a power of two, at least twice count
-};
+static_assert(sizeof(BuildEntry) == 16, "the table's size is 16 bytes for each distinct position and move");
 
 // A count this high halves the counts and sums of the position's every move, rounding up, so
 // that the weights fit their 16 bits.
 constexpr i32 COUNT_LIMIT = 16384;
+// So no count or sum outgrows its 16 bits: a count is halved as it reaches the limit, and a
+// sum is at most twice its count.
+static_assert(COUNT_LIMIT <= UINT16_MAX && 2 * COUNT_LIMIT <= UINT16_MAX);
+
+// One ply of a game as read: order is its place among the plies of its batch.
+struct BatchPly {
+  u64 key;
+  u32 order;
+  u16 move;
+  u8 score;
+  u8 unused;
+};
+static_assert(sizeof(BatchPly) == 16);
+
+// Plies gathered before they are merged into the table: large enough that the merges, each a
+// pass over the table, cost little, small beside the table.
+constexpr i64 BATCH_PLIES = i64{1} << 22;
+
+// The positions' moves as one array sorted by key, each position's moves in the order first
+// seen; plies are gathered in a batch and merged in, so no slack of a hash table is paid.
+struct BuildTable {
+  BuildEntry* entries;
+  i64 count;
+  BatchPly* batch;
+  i64 batch_count;
+  BuildEntry* touched;  // the merge's new runs of the positions the batch holds
+  i64 touched_count, touched_room;
+};
 
 template <typename T>
 T* NewArray(i64 n) {
@@ -96,81 +118,87 @@ T* NewArray(i64 n) {
   return array;
 }
 
-i64 SlotOf(const BuildTable* t, u64 key) { return static_cast<i64>((key ^ key >> 29) & static_cast<u64>(t->slots - 1)); }
-
-// The slot that holds the key, or the empty slot where it belongs.
-i64 FindSlot(const BuildTable* t, u64 key) {
-  i64 slot = SlotOf(t, key);
-  while (t->first_of_key[slot] >= 0 && t->entries[t->first_of_key[slot]].key != key) slot = (slot + 1) & (t->slots - 1);
-  return slot;
-}
-
-void GrowSlots(BuildTable* t) {
-  const i32* old = t->first_of_key;
-  const i64 old_slots = t->slots;
-  t->slots = old_slots * 2;
-  t->first_of_key = NewArray<i32>(t->slots);
-  std::fill(t->first_of_key, t->first_of_key + t->slots, -1);
-  for (i64 i = 0; i < old_slots; ++i) {
-    if (old[i] >= 0) t->first_of_key[FindSlot(t, t->entries[old[i]].key)] = old[i];
-  }
-  delete[] old;
-}
-
 // realloc may move a large block by remapping it, so the old and new copies need not both be
 // resident, as they would be after a copy.
-static_assert(std::is_trivially_copyable_v<BuildEntry>);
-void GrowEntries(BuildTable* t) {
-  void* moved = std::realloc(t->entries, static_cast<size_t>(2 * t->room) * sizeof(BuildEntry));
+template <typename T>
+void Resize(T** items, i64 n) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  void* moved = std::realloc(*items, static_cast<size_t>(std::max<i64>(n, 1)) * sizeof(T));
   if (moved == nullptr) FatalError("Error (out of memory): opening book");
-  t->entries = static_cast<BuildEntry*>(moved);
-  t->room *= 2;
+  *items = static_cast<T*>(moved);
 }
 
-BuildEntry* FindBuildEntry(BuildTable* t, u64 key, u16 move) {
-  if (2 * (t->count + 1) > t->slots) GrowSlots(t);
-  const i64 slot = FindSlot(t, key);
-  i32 last = -1;
-  for (i32 i = t->first_of_key[slot]; i >= 0; i = t->entries[i].next_of_key) {
-    if (t->entries[i].move == move) return &t->entries[i];
-    last = i;
+BuildEntry* NewTouched(BuildTable* t) {
+  if (t->touched_count == t->touched_room) {
+    t->touched_room = std::max<i64>(2 * t->touched_room, 1024);
+    Resize(&t->touched, t->touched_room);
   }
-  if (t->count == t->room) GrowEntries(t);
-  const i32 index = static_cast<i32>(t->count++);
-  t->entries[index] = BuildEntry{key, move, 0, 0, -1};
-  if (last < 0) {
-    t->first_of_key[slot] = index;
-  } else {
-    t->entries[last].next_of_key = index;
-  }
-  return &t->entries[index];
+  return &t->touched[t->touched_count++];
 }
 
-void AddGame(BuildTable* t, u64 key, u16 move, i32 score) {
-  BuildEntry* e = FindBuildEntry(t, key, move);
-  ++e->n;
-  e->sum += score;
-  if (e->n < COUNT_LIMIT) return;
-  for (i32 i = t->first_of_key[FindSlot(t, key)]; i >= 0; i = t->entries[i].next_of_key) {
-    t->entries[i].n = (t->entries[i].n + 1) / 2;
-    t->entries[i].sum = (t->entries[i].sum + 1) / 2;
+// The plies of one position, in the order they were read, on its run of moves (at
+// touched[first, touched_count)), exactly as adding them one by one would change it.
+void PlayPlies(BuildTable* t, i64 first, const BatchPly* plies, i64 n) {
+  for (i64 p = 0; p < n; ++p) {
+    i64 i = first;
+    while (i < t->touched_count && t->touched[i].move != plies[p].move) ++i;
+    if (i == t->touched_count) *NewTouched(t) = BuildEntry{plies[p].key, plies[p].move, 0, 0, 0};
+    BuildEntry* e = &t->touched[i];
+    e->n = static_cast<u16>(e->n + 1);
+    e->sum = static_cast<u16>(e->sum + plies[p].score);
+    if (e->n < COUNT_LIMIT) continue;
+    for (i64 j = first; j < t->touched_count; ++j) {
+      t->touched[j].n = static_cast<u16>((t->touched[j].n + 1) / 2);
+      t->touched[j].sum = static_cast<u16>((t->touched[j].sum + 1) / 2);
+    }
   }
 }
 
-// The positions and moves of the plies of one game that count, gathered while it is read.
-struct GamePlies {
-  i32 limit;
-  i32 count;
-  u64 keys[MAX_BOOK_PLIES];
-  u16 moves[MAX_BOOK_PLIES];
-};
+bool IsKeyBefore(const BuildEntry& e, u64 key) { return e.key < key; }
 
-void RecordPly(void* context, const Move* move, i32 ply) {
-  GamePlies* plies = static_cast<GamePlies*>(context);
-  if (ply >= plies->limit) return;
-  plies->keys[plies->count] = PolyglotKey(game_state.no_last_move ? nullptr : &game_state.last_move);
-  plies->moves[plies->count++] = PolyglotMoveCode(move);
+// The batch merged into the table: each position it holds gets its new run of moves, built
+// from its old one; then the table grows and is merged from the back, in place.
+void MergeBatch(BuildTable* t) {
+  std::sort(t->batch, t->batch + t->batch_count,
+            [](const BatchPly& a, const BatchPly& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
+  t->touched_count = 0;
+  i64 added = 0;
+  const BuildEntry* cursor = t->entries;
+  const BuildEntry* end = t->entries + t->count;
+  for (i64 p = 0; p < t->batch_count;) {
+    const u64 key = t->batch[p].key;
+    i64 q = p + 1;
+    while (q < t->batch_count && t->batch[q].key == key) ++q;
+    cursor = std::lower_bound(cursor, end, key, IsKeyBefore);
+    const i64 first = t->touched_count;
+    for (; cursor < end && cursor->key == key; ++cursor) *NewTouched(t) = *cursor;
+    const i64 old_moves = t->touched_count - first;
+    PlayPlies(t, first, t->batch + p, q - p);
+    added += t->touched_count - first - old_moves;
+    p = q;
+  }
+  t->batch_count = 0;
+  Resize(&t->entries, t->count + added);
+  i64 i = t->count, w = t->count + added;
+  for (i64 j = t->touched_count; j > 0;) {
+    const u64 key = t->touched[j - 1].key;
+    while (i > 0 && t->entries[i - 1].key > key) t->entries[--w] = t->entries[--i];
+    while (i > 0 && t->entries[i - 1].key == key) --i;
+    i64 run = j - 1;
+    while (run > 0 && t->touched[run - 1].key == key) --run;
+    w -= j - run;
+    std::copy(t->touched + run, t->touched + j, t->entries + w);
+    j = run;
+  }
+  t->count += added;
 }
+
+void AddPly(BuildTable* t, u64 key, u16 move, i32 score) {
+  t->batch[t->batch_count] = BatchPly{key, static_cast<u32>(t->batch_count), move, static_cast<u8>(score), 0};
+  if (++t->batch_count == BATCH_PLIES) MergeBatch(t);
+}
+
+u64 PlyKey(const Position& pos, const Move* last_move, const Move*) { return PolyglotKeyOf(pos, last_move); }
 
 struct BookRecord {
   u64 key;
@@ -178,27 +206,40 @@ struct BookRecord {
   u16 weight;
 };
 
-// Positions by key, each position's moves heaviest first and, between equals, in the order
-// first seen.
-bool IsWrittenBefore(const BookRecord& a, const BookRecord& b) {
-  if (a.key != b.key) return a.key < b.key;
-  return a.weight > b.weight;
-}
-
 void PutBigEndian(u8* at, u64 value, i32 n) {
   for (i32 i = n - 1; i >= 0; --i, value >>= 8) at[i] = static_cast<u8>(value);
 }
 
-void WritePolyglotBook(const BookRecord* records, i64 n, const char* path) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) FatalFileError("cannot create file", path);
-  bool failed = false;
-  for (i64 i = 0; i < n && !failed; ++i) {
+bool WriteRecords(std::FILE* file, const BookRecord* records, i64 n) {
+  for (i64 i = 0; i < n; ++i) {
     u8 bytes[16] = {};
     PutBigEndian(bytes, records[i].key, 8);
     PutBigEndian(bytes + 8, records[i].move, 2);
     PutBigEndian(bytes + 10, records[i].weight, 2);
-    failed = std::fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes;
+    if (std::fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
+  }
+  return true;
+}
+
+// Positions by key, each position's moves heaviest first and, between equals, in the order
+// first seen. PGN-built moves need min_count games and a result above all losses; text-built
+// moves all stay.
+void WritePolyglotBook(const BuildTable* t, bool is_pgn, i32 min_count, const char* path) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) FatalFileError("cannot create file", path);
+  bool failed = false;
+  std::vector<BookRecord> run;
+  for (i64 i = 0; i < t->count && !failed;) {
+    run.clear();
+    i64 j = i;
+    for (; j < t->count && t->entries[j].key == t->entries[i].key; ++j) {
+      const BuildEntry& e = t->entries[j];
+      if (is_pgn && (e.n < min_count || e.sum == 0)) continue;
+      run.push_back(BookRecord{e.key, e.move, is_pgn ? e.sum : e.n});
+    }
+    std::stable_sort(run.begin(), run.end(), [](const BookRecord& a, const BookRecord& b) { return a.weight > b.weight; });
+    failed = !WriteRecords(file, run.data(), static_cast<i64>(run.size()));
+    i = j;
   }
   if (std::fclose(file) != 0) failed = true;
   if (failed) {
@@ -209,44 +250,31 @@ void WritePolyglotBook(const BookRecord* records, i64 n, const char* path) {
   }
 }
 
-// PGN-built moves need min_count games and a result above all losses; text-built moves all stay.
-i64 KeptRecords(const BuildTable* t, bool is_pgn, i32 min_count, BookRecord* records) {
-  i64 kept = 0;
-  for (i64 i = 0; i < t->count; ++i) {
-    const BuildEntry& e = t->entries[i];
-    if (is_pgn && (e.n < min_count || e.sum == 0)) continue;
-    records[kept++] = BookRecord{e.key, e.move, static_cast<u16>(is_pgn ? e.sum : e.n)};
-  }
-  return kept;
-}
-
 }  // namespace
 
-CollectionCounts MakePolyglotBook(const char* book_path, Collection* collection, bool is_pgn, i32 max_plies,
-                                  i32 min_count) {
-  static GamePlies plies;
-  plies.limit = std::clamp(max_plies, 0, MAX_BOOK_PLIES);
-  SetCollectionHook(collection, RecordPly, &plies);
-  BuildTable table{static_cast<BuildEntry*>(std::malloc(1024 * sizeof(BuildEntry))), 0, 1024, NewArray<i32>(2048), 2048};
-  if (table.entries == nullptr) FatalError("Error (out of memory): opening book");
-  std::fill(table.first_of_key, table.first_of_key + table.slots, -1);
+CollectionCounts MakePolyglotBook(const char* book_path, const char* const* input_paths, i32 input_count,
+                                  const CollectionSettings* settings, i32 max_plies, i32 min_count) {
+  CollectionSettings with_keys = *settings;
+  with_keys.stored_plies = std::clamp(max_plies, 0, MAX_BOOK_PLIES);
+  with_keys.key_of = PlyKey;
+  Collection* collection = OpenCollection(input_paths, input_count, &with_keys);
+  BuildTable table{};
+  Resize(&table.batch, BATCH_PLIES);
+  static Move moves[MAX_BOOK_PLIES];
+  static u64 keys[MAX_BOOK_PLIES];
   CollectionGame game;
-  for (;;) {
-    plies.count = 0;
-    if (!ReadCollectionGame(collection, nullptr, 0, &game)) break;
+  while (ReadCollectionGame(collection, moves, keys, &game)) {
     // A missing Result tag, "*" and anything else count as a draw, as in the format's own tool.
-    const i32 white = is_pgn ? game.white_result : 0;
-    for (i32 i = 0; i < plies.count; ++i) AddGame(&table, plies.keys[i], plies.moves[i], 1 + (i % 2 == 0 ? white : -white));
+    const i32 white = settings->is_pgn ? game.white_result : 0;
+    for (i32 i = 0; i < game.stored; ++i) AddPly(&table, keys[i], PolyglotMoveCode(&moves[i]), 1 + (i % 2 == 0 ? white : -white));
   }
   const CollectionCounts counts = CollectionGameCounts(collection);
   CloseCollection(collection);
-  delete[] table.first_of_key;
-  BookRecord* records = NewArray<BookRecord>(std::max<i64>(table.count, 1));
-  const i64 kept = KeptRecords(&table, is_pgn, min_count, records);
+  MergeBatch(&table);
+  std::free(table.batch);
+  std::free(table.touched);
+  WritePolyglotBook(&table, settings->is_pgn, min_count, book_path);
   std::free(table.entries);
-  std::stable_sort(records, records + kept, IsWrittenBefore);
-  WritePolyglotBook(records, kept, book_path);
-  delete[] records;
   return counts;
 }
 

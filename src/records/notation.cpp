@@ -69,14 +69,14 @@ i32 PawnMoves(i32 from, i32 to, u8 piece, u8 captured, Move* list) {
 
 // The quiet moves of the side's pawn on from, as the generator makes them and in its order:
 // the single step (on the last rank the promotions, queen first), then the double step.
-i32 QuietPawnMovesFrom(i32 from, Move* list) {
-  if (!(game_position.pieces_by_type[game_position.side_to_move][PAWN] & BIT_RANK[from])) return 0;
-  const i32 step = game_position.side_to_move == WHITE ? 8 : -8;
+i32 QuietPawnMovesFrom(const Position& pos, i32 from, Move* list) {
+  if (!(pos.pieces_by_type[pos.side_to_move][PAWN] & BIT_RANK[from])) return 0;
+  const i32 step = pos.side_to_move == WHITE ? 8 : -8;
   const i32 to = from + step;
-  if (!IsSquare(to) || game_position.board[to] != EMPTY) return 0;  // a blocked single step forbids the double step too
-  const u8 piece = game_position.board[from];
+  if (!IsSquare(to) || pos.board[to] != EMPTY) return 0;  // a blocked single step forbids the double step too
+  const u8 piece = pos.board[from];
   i32 count = PawnMoves(from, to, piece, EMPTY, list);
-  if (count == 1 && !(piece & MOVED_FLAG) && game_position.board[to + step] == EMPTY) {
+  if (count == 1 && !(piece & MOVED_FLAG) && pos.board[to + step] == EMPTY) {
     list[count++] = GeneratedMove(from, to + step, piece, EMPTY, piece | MOVED_FLAG);
   }
   return count;
@@ -86,26 +86,26 @@ i32 QuietPawnMovesFrom(i32 from, Move* list) {
 // them and in its order: one move per piece, the pieces by ascending square. Attacks are
 // symmetric, so the pieces that reach the target are those the target's attack set holds.
 // Most moves of a game are such moves; generating all quiet moves for each would cost far more.
-i32 QuietPieceMovesTo(i32 piece, i32 to, Move* list) {
-  const u64 occupied = game_position.pieces_all_rank[WHITE] | game_position.pieces_all_rank[BLACK];
+i32 QuietPieceMovesTo(const Position& pos, i32 piece, i32 to, Move* list) {
+  const u64 occupied = pos.pieces_all_rank[WHITE] | pos.pieces_all_rank[BLACK];
   if (occupied & BIT_RANK[to]) return 0;
   u64 reach = 0;
   if (piece == KNIGHT) reach = ATTACKS_KNIGHT[to];
-  if (piece == BISHOP || piece == QUEEN) reach |= BishopAttacks(game_position, to);
-  if (piece == ROOK || piece == QUEEN) reach |= RookAttacks(game_position, to);
+  if (piece == BISHOP || piece == QUEEN) reach |= BishopAttacks(pos, to);
+  if (piece == ROOK || piece == QUEEN) reach |= RookAttacks(pos, to);
   i32 count = 0;
-  for (u64 from = reach & game_position.pieces_by_type[game_position.side_to_move][piece]; from; from &= from - 1) {
+  for (u64 from = reach & pos.pieces_by_type[pos.side_to_move][piece]; from; from &= from - 1) {
     const i32 square = FirstBitNumber(from);
-    const u8 moving = game_position.board[square];
+    const u8 moving = pos.board[square];
     list[count++] = GeneratedMove(square, to, moving, EMPTY, moving | MOVED_FLAG);
   }
   return count;
 }
 
 // While the side to move can take a king, the generator lists no other capture.
-bool CanTakeKing() {
-  for (u64 kings = game_position.pieces_by_type[game_position.side_to_move ^ 1][KING]; kings; kings &= kings - 1) {
-    if (IsSquareAttackedBy(game_position, FirstBitNumber(kings), game_position.side_to_move)) return true;
+bool CanTakeKing(const Position& pos) {
+  for (u64 kings = pos.pieces_by_type[pos.side_to_move ^ 1][KING]; kings; kings &= kings - 1) {
+    if (IsSquareAttackedBy(pos, FirstBitNumber(kings), pos.side_to_move)) return true;
   }
   return false;
 }
@@ -114,25 +114,25 @@ bool CanTakeKing() {
 // order: the pieces by ascending square, a pawn's promotions queen first, one king at most.
 // False where only the generator knows the answer: en passant (an empty target) and a
 // position in which a king can be taken.
-bool CapturesOn(i32 piece, i32 to, Move* list, i32* count) {
+bool CapturesOn(const Position& pos, i32 piece, i32 to, Move* list, i32* count) {
   *count = 0;
-  const i32 side = game_position.side_to_move, opp = side ^ 1;
-  if (!(game_position.pieces_all_rank[opp] & BIT_RANK[to])) return (game_position.pieces_all_rank[side] & BIT_RANK[to]) != 0;
-  if (CanTakeKing()) return false;
-  const u64* own = game_position.pieces_by_type[side];
+  const i32 side = pos.side_to_move, opp = side ^ 1;
+  if (!(pos.pieces_all_rank[opp] & BIT_RANK[to])) return (pos.pieces_all_rank[side] & BIT_RANK[to]) != 0;
+  if (CanTakeKing(pos)) return false;
+  const u64* own = pos.pieces_by_type[side];
   u64 from = 0;
   if (piece == PAWN) from = ATTACKS_PAWN[opp][to] & own[PAWN];
   if (piece == KNIGHT) from = ATTACKS_KNIGHT[to] & own[KNIGHT];
-  if (piece == BISHOP || piece == QUEEN) from |= BishopAttacks(game_position, to) & own[piece];
-  if (piece == ROOK || piece == QUEEN) from |= RookAttacks(game_position, to) & own[piece];
+  if (piece == BISHOP || piece == QUEEN) from |= BishopAttacks(pos, to) & own[piece];
+  if (piece == ROOK || piece == QUEEN) from |= RookAttacks(pos, to) & own[piece];
   if (piece == KING) {
     const u64 kings = ATTACKS_KING[to] & own[KING];
     from = kings & (0 - kings);
   }
-  const u8 victim = game_position.board[to];
+  const u8 victim = pos.board[to];
   for (; from; from &= from - 1) {
     const i32 square = FirstBitNumber(from);
-    const u8 moving = game_position.board[square];
+    const u8 moving = pos.board[square];
     if (piece == PAWN) {
       *count += PawnMoves(square, to, moving, victim, list + *count);
     } else {
@@ -144,22 +144,23 @@ bool CapturesOn(i32 piece, i32 to, Move* list, i32* count) {
 
 // The first generated move of the piece to the target that fits the given part of the origin
 // and is legal; the first such move wins, so an ambiguous text is not refused.
-bool FindPieceCandidate(i32 piece, i32 to, bool capture, i32 origin_file, i32 origin_rank, Move* found) {
+bool FindPieceCandidate(Position& pos, const Move* last_move, i32 piece, i32 to, bool capture, i32 origin_file,
+                        i32 origin_rank, Move* found) {
   Move list[MAX_MOVES];
   i32 count = 0;
   if (capture) {
-    if (!CapturesOn(piece, to, list, &count)) GenerateCaptures(game_position, list, &count, GameLastMove());
+    if (!CapturesOn(pos, piece, to, list, &count)) GenerateCaptures(pos, list, &count, last_move);
   } else if (piece == KNIGHT || piece == BISHOP || piece == ROOK || piece == QUEEN) {
-    count = QuietPieceMovesTo(piece, to, list);
+    count = QuietPieceMovesTo(pos, piece, to, list);
   } else {
-    GenerateNonCaptures(game_position, list, &count);
+    GenerateNonCaptures(pos, list, &count);
   }
   for (i32 i = 0; i < count; i++) {
     const Move* c = &list[i];
     if (TypeOf(c->piece) != piece || c->to != to || (chess960 && c->castle)) continue;
     if (origin_file != NOT_GIVEN && FileOf(c->from) != origin_file) continue;
     if (origin_rank != NOT_GIVEN && RankOf(c->from) != origin_rank) continue;
-    if (!IsLegalMove(game_position, c)) continue;
+    if (!IsLegalMove(pos, c)) continue;
     *found = *c;
     return true;
   }
@@ -169,7 +170,7 @@ bool FindPieceCandidate(i32 piece, i32 to, bool capture, i32 origin_file, i32 or
 // A candidate found here is already the move: it is the very record that matching its squares
 // against all generated moves would find, since a piece's move between two squares is
 // generated once and no capture shares both squares with a quiet move.
-bool ReadPieceMove(const char* text, MoveText* m, Move* move) {
+bool ReadPieceMove(Position& pos, const Move* last_move, const char* text, MoveText* m, Move* move) {
   const i32 length = static_cast<i32>(std::strlen(text));
   m->piece = PieceByChar(text[0]);
   if (m->piece == EMPTY) return false;
@@ -197,13 +198,13 @@ bool ReadPieceMove(const char* text, MoveText* m, Move* move) {
     m->from = SquareOf(origin_file, origin_rank);
     return true;
   }
-  m->matched = FindPieceCandidate(m->piece, m->to, capture, origin_file, origin_rank, move);
+  m->matched = FindPieceCandidate(pos, last_move, m->piece, m->to, capture, origin_file, origin_rank, move);
   return m->matched;
 }
 
-bool ReadPawnMove(const char* text, MoveText* m) {
+bool ReadPawnMove(const Position& pos, const char* text, MoveText* m) {
   const i32 length = static_cast<i32>(std::strlen(text));
-  const i32 back = game_position.side_to_move == WHITE ? -1 : 1;
+  const i32 back = pos.side_to_move == WHITE ? -1 : 1;
   m->piece = PAWN;
   if (IsDigit(text[1])) {
     const i32 file = FileByChar(text[0]), rank = RankByChar(text[1]);
@@ -211,7 +212,7 @@ bool ReadPawnMove(const char* text, MoveText* m) {
     m->to = SquareOf(file, rank);
     m->from = SquareOf(file, rank + back);
     // An empty square behind the target means a double step; off the board nothing matches.
-    if (game_position.board[m->from] == EMPTY) m->from = SquareOf(file, rank + 2 * back);
+    if (pos.board[m->from] == EMPTY) m->from = SquareOf(file, rank + 2 * back);
     if (length >= 4 && text[2] == '=' && IsUpperLetter(text[3])) m->promotion = PieceByChar(text[3]);
     return true;
   }
@@ -227,10 +228,10 @@ bool ReadPawnMove(const char* text, MoveText* m) {
   return false;
 }
 
-void ReadCastling(const char* text, MoveText* m) {
-  const i32 rank = game_position.side_to_move == WHITE ? 0 : 7;
+void ReadCastling(const Position& pos, const char* text, MoveText* m) {
+  const i32 rank = pos.side_to_move == WHITE ? 0 : 7;
   const bool long_castle = std::strlen(text) >= 4 && text[3] == '-';
-  m->from = chess960 ? castling.king[game_position.side_to_move] : SquareOf(4, rank);
+  m->from = chess960 ? castling.king[pos.side_to_move] : SquareOf(4, rank);
   m->to = SquareOf(long_castle ? 2 : 6, rank);
   m->castle = true;
 }
@@ -246,20 +247,20 @@ bool IsMatch(const Move* c, const MoveText* m) {
 }
 
 // "e1h1": the king of a Chess960 game taking its own castling rook.
-bool IsKingTakingOwnRook(const MoveText* m) {
-  const u8 colour = game_position.side_to_move == WHITE ? WHITE_BIT : BLACK_BIT;
-  const u8* board = game_position.board;
+bool IsKingTakingOwnRook(const Position& pos, const MoveText* m) {
+  const u8 colour = pos.side_to_move == WHITE ? WHITE_BIT : BLACK_BIT;
+  const u8* board = pos.board;
   return chess960 && !m->castle && board[m->from] == (colour | KING) && board[m->to] == (colour | ROOK);
 }
 
-bool FindCastling(const MoveText* m, bool by_rook, Move* move) {
+bool FindCastling(Position& pos, const MoveText* m, bool by_rook, Move* move) {
   Move list[MAX_MOVES];
   i32 count = 0;
-  GenerateNonCaptures(game_position, list, &count);
+  GenerateNonCaptures(pos, list, &count);
   for (i32 i = 0; i < count; i++) {
     const Move* c = &list[i];
     if (!c->castle || c->from != m->from || (by_rook ? c->rook_from : c->to) != m->to) continue;
-    if (!IsLegalMove(game_position, c)) return false;
+    if (!IsLegalMove(pos, c)) return false;
     *move = *c;
     return true;
   }
@@ -271,24 +272,24 @@ bool FindCastling(const MoveText* m, bool by_rook, Move* move) {
 // only a quiet move. Captures come first in the full list and share no pair of squares with a
 // quiet move, so the first match is the one the full list gives.
 // Promotions come out queen first, so a promotion named without a letter is a queen.
-bool FindMatchingMove(const MoveText* m, Move* move) {
+bool FindMatchingMove(Position& pos, const Move* last_move, const MoveText* m, Move* move) {
   if (!IsSquare(m->from) || !IsSquare(m->to)) return false;  // a double step from off the board
-  if (m->castle || IsKingTakingOwnRook(m)) return FindCastling(m, !m->castle, move);
+  if (m->castle || IsKingTakingOwnRook(pos, m)) return FindCastling(pos, m, !m->castle, move);
   const bool capture =
-      game_position.board[m->to] != EMPTY || (TypeOf(game_position.board[m->from]) == PAWN && FileOf(m->from) != FileOf(m->to));
+      pos.board[m->to] != EMPTY || (TypeOf(pos.board[m->from]) == PAWN && FileOf(m->from) != FileOf(m->to));
   Move list[MAX_MOVES];
   i32 count = 0;
   if (capture) {
-    if (!CapturesOn(TypeOf(game_position.board[m->from]), m->to, list, &count)) GenerateCaptures(game_position, list, &count, GameLastMove());
-  } else if (TypeOf(game_position.board[m->from]) == PAWN) {
-    count = QuietPawnMovesFrom(m->from, list);
+    if (!CapturesOn(pos, TypeOf(pos.board[m->from]), m->to, list, &count)) GenerateCaptures(pos, list, &count, last_move);
+  } else if (TypeOf(pos.board[m->from]) == PAWN) {
+    count = QuietPawnMovesFrom(pos, m->from, list);
   } else {
-    GenerateNonCaptures(game_position, list, &count);
+    GenerateNonCaptures(pos, list, &count);
   }
   for (i32 i = 0; i < count; i++) {
     if (!IsMatch(&list[i], m)) continue;
     // A move that leaves the own king capturable is never accepted, however it is written.
-    if (!IsLegalMove(game_position, &list[i])) return false;
+    if (!IsLegalMove(pos, &list[i])) return false;
     *move = list[i];
     return true;
   }
@@ -412,22 +413,24 @@ bool IsInCan(const char* text) {
          IsDigit(text[3]);
 }
 
-bool ParseMove(const char* text, Move* move) {
+bool ParseMoveOn(Position& pos, const Move* last_move, const char* text, Move* move) {
   MoveText m;
   bool read = false;
   if (IsInCan(text)) {
     read = ReadCoordinateMove(text, &m);
   } else if (IsUpperLetter(text[0]) && text[0] != 'O') {
-    read = ReadPieceMove(text, &m, move);
+    read = ReadPieceMove(pos, last_move, text, &m, move);
     if (read && m.matched) return true;
   } else if (IsLowerLetter(text[0])) {
-    read = ReadPawnMove(text, &m);
+    read = ReadPawnMove(pos, text, &m);
   } else if (text[0] == 'O') {
-    ReadCastling(text, &m);
+    ReadCastling(pos, text, &m);
     read = true;
   }
-  return read && FindMatchingMove(&m, move);
+  return read && FindMatchingMove(pos, last_move, &m, move);
 }
+
+bool ParseMove(const char* text, Move* move) { return ParseMoveOn(game_position, GameLastMove(), text, move); }
 
 // A fake move names no move; it is written as an empty text rather than played on the board.
 const char* WrittenMove(const Move* move) {
