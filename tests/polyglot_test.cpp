@@ -12,6 +12,7 @@
 
 #include "book/book.h"
 #include "book/polyglot.h"
+#include "book/polyglot_make.h"
 #include "records/enforce.h"
 #include "engine/engine.h"
 #include "records/notation.h"
@@ -461,6 +462,32 @@ TEST(PolyglotBuildTest, WritesTheSameBytesAsPolyglotMakeBook) {
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_GT(ReadText(dir + "/" + ours).size(), 16u) << games;
     EXPECT_TRUE(ReadText(dir + "/" + ours) == ReadText(dir + "/" + theirs)) << games;
+  }
+}
+
+// Merging the plies in batches of any size, the merges beside the reading or not, changes no
+// byte: the halving of high counts over a batch's end above all.
+TEST(PolyglotBuildTest, TheBookDoesNotDependOnItsBatches) {
+  InitializeEngineForTests();
+  const std::string dir = MakeTempDir();
+  const std::string many = dir + "/many.pgn", results = dir + "/results.pgn", text = dir + "/openings.txt";
+  WriteText(many, ManyWonGames());
+  WriteText(results, SampleWithEveryResult());
+  WriteText(text, ReadText(BOOK_DATA + "openings.txt"));
+  for (const std::string& games : {many, results, text}) {
+    CollectionSettings settings{};
+    settings.is_pgn = games != text;
+    settings.threads = 1;
+    const char* paths[] = {games.c_str()};
+    const std::string whole = dir + "/whole.bin";
+    MakePolyglotBook(whole.c_str(), paths, 1, &settings, 30, 5);
+    EXPECT_GT(ReadText(whole).size(), 16u) << games;
+    for (const auto& [batch, threads] : {std::pair{1, 1}, {7, 3}, {1000, 1}, {4096, 2}}) {
+      settings.threads = threads;
+      const std::string batched = dir + "/batched.bin";
+      MakePolyglotBook(batched.c_str(), paths, 1, &settings, 30, 5, batch);
+      EXPECT_TRUE(ReadText(batched) == ReadText(whole)) << games << " in batches of " << batch;
+    }
   }
 }
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr i64 DEFAULT_CHUNK_BYTES = i64{1} << 20;
+constexpr i64 DEFAULT_CHUNK_BYTES = i64{1} << 18;
 constexpr i64 READ_BLOCK = i64{1} << 20;
 constexpr i32 CHUNKS_PER_THREAD = 2;
 constexpr i64 LONG_STRETCH_CHUNKS = 16;  // PGN this long without a tag line is cut at a line end  // read ahead of the replay, per scanning thread
@@ -58,8 +58,8 @@ enum class BadKind : u8 { NONE, SET_UP, ILLEGAL_MOVE, TOO_LONG };
 struct PlayedGame {
   i32 plies, stored;
   BadKind bad;
-  i32 bad_token;        // the move that did not play, by its index among the game's tokens
-  i64 bad_text;         // where its text begins in the chunk's text
+  i64 bad_line;         // of the move that did not play
+  i64 bad_text;         // where its text begins in the chunk's bad_moves
   i64 first_move;
 };
 
@@ -79,6 +79,7 @@ struct Chunk {
   std::vector<PlayedGame> played;
   std::vector<Move> moves;
   std::vector<u64> keys;
+  std::string bad_moves;  // the texts of the moves that did not play, each ending with a zero
 };
 
 // ---- scanning the text of a chunk ----
@@ -349,7 +350,10 @@ void PlayScannedGame(Chunk* c, const ScannedGame* g, const CollectionSettings* s
     const BadKind bad = i >= MAX_GAME_PLIES ? BadKind::TOO_LONG : BadKind::NONE;
     Move move;
     if (bad != BadKind::NONE || !ParseMoveOn(*pos, last_move, token, &move)) {
-      *r = PlayedGame{r->plies, r->stored, bad != BadKind::NONE ? bad : BadKind::ILLEGAL_MOVE, i, at, r->first_move};
+      r->bad = bad != BadKind::NONE ? bad : BadKind::ILLEGAL_MOVE;
+      r->bad_line = c->first_line + c->token_lines[static_cast<size_t>(g->first_token + i)];
+      r->bad_text = static_cast<i64>(c->bad_moves.size());
+      c->bad_moves.append(token).push_back('\0');
       return;
     }
     if (r->stored < s->stored_plies) {
@@ -365,13 +369,18 @@ void PlayScannedGame(Chunk* c, const ScannedGame* g, const CollectionSettings* s
   }
 }
 
+// The tokens are let go once played: a scan again (of a chunk mended with the next) makes
+// them anew from the bytes.
 void PlayChunk(Chunk* c, const CollectionSettings* s, Position* pos) {
   c->played.assign(c->games.size(), PlayedGame{});
   c->moves.clear();
   c->keys.clear();
+  c->bad_moves.clear();
   for (size_t i = 0; i < c->games.size(); ++i) {
     if (!IsFiltered(s, &c->games[i])) PlayScannedGame(c, &c->games[i], s, pos, &c->played[i]);
   }
+  std::string().swap(c->text);
+  std::vector<u32>().swap(c->token_lines);
 }
 
 // ---- reading the files into chunks ----
@@ -672,11 +681,10 @@ bool TakeGame(Collection* c, const ScannedGame* g, const PlayedGame* r, Move* mo
     ReportBadGame(c, "set-up position", "the game does not start from the starting position", g->line, false);
     return false;
   }
-  const i64 line = chunk->first_line + chunk->token_lines[static_cast<size_t>(g->first_token + r->bad_token)];
   if (r->bad == BadKind::TOO_LONG) {
-    ReportBadGame(c, "game too long", FileName(&c->reader, c->file), line, true);
+    ReportBadGame(c, "game too long", FileName(&c->reader, c->file), r->bad_line, true);
   } else {
-    ReportBadGame(c, "illegal move", chunk->text.data() + r->bad_text, line, true);
+    ReportBadGame(c, "illegal move", chunk->bad_moves.data() + r->bad_text, r->bad_line, true);
   }
   game->bad = true;
   return true;

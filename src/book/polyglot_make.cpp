@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -98,17 +99,24 @@ static_assert(sizeof(BatchPly) == 16);
 
 // Plies gathered before they are merged into the table: large enough that the merges, each a
 // pass over the table, cost little, small beside the table.
-constexpr i64 BATCH_PLIES = i64{1} << 22;
+constexpr i64 BATCH_PLIES = i64{1} << 21;
 
 // The positions' moves as one array sorted by key, each position's moves in the order first
-// seen; plies are gathered in a batch and merged in, so no slack of a hash table is paid.
+// seen; plies are gathered in batches and merged in, so no slack of a hash table is paid.
 struct BuildTable {
   BuildEntry* entries;
   i64 count;
-  BatchPly* batch;
-  i64 batch_count;
   BuildEntry* touched;  // the merge's new runs of the positions the batch holds
   i64 touched_count, touched_room;
+};
+
+// While one batch is merged on a thread of its own, the games fill the other.
+struct Batches {
+  BatchPly* plies[2];
+  i32 filling;
+  i64 count, room;
+  bool beside;  // merges run beside the reading
+  std::thread merging;
 };
 
 template <typename T>
@@ -156,33 +164,53 @@ void PlayPlies(BuildTable* t, i64 first, const BatchPly* plies, i64 n) {
 
 bool IsKeyBefore(const BuildEntry& e, u64 key) { return e.key < key; }
 
+// The first entry from `from` on whose key is not below key, by steps that double: the keys
+// of one batch lie close together in the table.
+const BuildEntry* SeekKey(const BuildEntry* from, const BuildEntry* end, u64 key) {
+  i64 step = 1;
+  while (step < end - from && from[step].key < key) step *= 2;
+  return std::lower_bound(from + step / 2, from + std::min<i64>(step, end - from), key, IsKeyBefore);
+}
+
+// The first entry after the last one below `to` whose key is not above key, stepping back.
+i64 SeekKeyBack(const BuildEntry* entries, i64 to, u64 key) {
+  i64 step = 1;
+  while (step <= to && entries[to - step].key > key) step *= 2;
+  const i64 low = std::max<i64>(to - step, 0);
+  return std::upper_bound(entries + low, entries + to - step / 2, key,
+                          [](u64 k, const BuildEntry& e) { return k < e.key; }) -
+         entries;
+}
+
 // The batch merged into the table: each position it holds gets its new run of moves, built
 // from its old one; then the table grows and is merged from the back, in place.
-void MergeBatch(BuildTable* t) {
-  std::sort(t->batch, t->batch + t->batch_count,
+void MergeBatch(BuildTable* t, BatchPly* batch, i64 batch_count) {
+  std::sort(batch, batch + batch_count,
             [](const BatchPly& a, const BatchPly& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
   t->touched_count = 0;
   i64 added = 0;
   const BuildEntry* cursor = t->entries;
   const BuildEntry* end = t->entries + t->count;
-  for (i64 p = 0; p < t->batch_count;) {
-    const u64 key = t->batch[p].key;
+  for (i64 p = 0; p < batch_count;) {
+    const u64 key = batch[p].key;
     i64 q = p + 1;
-    while (q < t->batch_count && t->batch[q].key == key) ++q;
-    cursor = std::lower_bound(cursor, end, key, IsKeyBefore);
+    while (q < batch_count && batch[q].key == key) ++q;
+    cursor = SeekKey(cursor, end, key);
     const i64 first = t->touched_count;
     for (; cursor < end && cursor->key == key; ++cursor) *NewTouched(t) = *cursor;
     const i64 old_moves = t->touched_count - first;
-    PlayPlies(t, first, t->batch + p, q - p);
+    PlayPlies(t, first, batch + p, q - p);
     added += t->touched_count - first - old_moves;
     p = q;
   }
-  t->batch_count = 0;
   Resize(&t->entries, t->count + added);
   i64 i = t->count, w = t->count + added;
   for (i64 j = t->touched_count; j > 0;) {
     const u64 key = t->touched[j - 1].key;
-    while (i > 0 && t->entries[i - 1].key > key) t->entries[--w] = t->entries[--i];
+    const i64 above = SeekKeyBack(t->entries, i, key);
+    w -= i - above;
+    std::memmove(t->entries + w, t->entries + above, static_cast<size_t>(i - above) * sizeof(BuildEntry));
+    i = above;
     while (i > 0 && t->entries[i - 1].key == key) --i;
     i64 run = j - 1;
     while (run > 0 && t->touched[run - 1].key == key) --run;
@@ -193,9 +221,23 @@ void MergeBatch(BuildTable* t) {
   t->count += added;
 }
 
-void AddPly(BuildTable* t, u64 key, u16 move, i32 score) {
-  t->batch[t->batch_count] = BatchPly{key, static_cast<u32>(t->batch_count), move, static_cast<u8>(score), 0};
-  if (++t->batch_count == BATCH_PLIES) MergeBatch(t);
+// Merges are kept in the order of their batches: each waits for the one before.
+void MergeFilledBatch(BuildTable* t, Batches* b) {
+  if (b->merging.joinable()) b->merging.join();
+  BatchPly* filled = b->plies[b->filling];
+  const i64 n = b->count;
+  b->count = 0;
+  if (!b->beside) {
+    MergeBatch(t, filled, n);
+    return;
+  }
+  b->filling ^= 1;
+  b->merging = std::thread(MergeBatch, t, filled, n);
+}
+
+void AddPly(BuildTable* t, Batches* b, u64 key, u16 move, i32 score) {
+  b->plies[b->filling][b->count] = BatchPly{key, static_cast<u32>(b->count), move, static_cast<u8>(score), 0};
+  if (++b->count == b->room) MergeFilledBatch(t, b);
 }
 
 u64 PlyKey(const Position& pos, const Move* last_move, const Move*) { return PolyglotKeyOf(pos, last_move); }
@@ -253,25 +295,31 @@ void WritePolyglotBook(const BuildTable* t, bool is_pgn, i32 min_count, const ch
 }  // namespace
 
 CollectionCounts MakePolyglotBook(const char* book_path, const char* const* input_paths, i32 input_count,
-                                  const CollectionSettings* settings, i32 max_plies, i32 min_count) {
+                                  const CollectionSettings* settings, i32 max_plies, i32 min_count, i64 batch_plies) {
   CollectionSettings with_keys = *settings;
   with_keys.stored_plies = std::clamp(max_plies, 0, MAX_BOOK_PLIES);
   with_keys.key_of = PlyKey;
   Collection* collection = OpenCollection(input_paths, input_count, &with_keys);
   BuildTable table{};
-  Resize(&table.batch, BATCH_PLIES);
+  Batches batches{};
+  batches.room = batch_plies > 0 ? std::min<i64>(batch_plies, UINT32_MAX) : BATCH_PLIES;
+  batches.beside = settings->threads > 1;
+  for (i32 i = 0; i < (batches.beside ? 2 : 1); ++i) Resize(&batches.plies[i], batches.room);
   static Move moves[MAX_BOOK_PLIES];
   static u64 keys[MAX_BOOK_PLIES];
   CollectionGame game;
   while (ReadCollectionGame(collection, moves, keys, &game)) {
     // A missing Result tag, "*" and anything else count as a draw, as in the format's own tool.
     const i32 white = settings->is_pgn ? game.white_result : 0;
-    for (i32 i = 0; i < game.stored; ++i) AddPly(&table, keys[i], PolyglotMoveCode(&moves[i]), 1 + (i % 2 == 0 ? white : -white));
+    for (i32 i = 0; i < game.stored; ++i) {
+      AddPly(&table, &batches, keys[i], PolyglotMoveCode(&moves[i]), 1 + (i % 2 == 0 ? white : -white));
+    }
   }
   const CollectionCounts counts = CollectionGameCounts(collection);
   CloseCollection(collection);
-  MergeBatch(&table);
-  std::free(table.batch);
+  MergeFilledBatch(&table, &batches);
+  if (batches.merging.joinable()) batches.merging.join();
+  for (BatchPly* plies : batches.plies) std::free(plies);
   std::free(table.touched);
   WritePolyglotBook(&table, settings->is_pgn, min_count, book_path);
   std::free(table.entries);
