@@ -30,8 +30,8 @@ namespace {
 
 constexpr i64 DEFAULT_CHUNK_BYTES = i64{1} << 18;
 constexpr i64 READ_BLOCK = i64{1} << 20;
-constexpr i32 CHUNKS_PER_THREAD = 2;
-constexpr i64 LONG_STRETCH_CHUNKS = 16;  // PGN this long without a tag line is cut at a line end  // read ahead of the replay, per scanning thread
+constexpr i32 CHUNKS_PER_THREAD = 2;      // read ahead of the caller, per reading thread
+constexpr i64 LONG_STRETCH_CHUNKS = 16;  // PGN this long without a tag line is cut at a line end
 constexpr i32 MAX_TAG_NAMES = 32;     // later names are not kept, as in a game record
 constexpr i32 UNKNOWN_ELO = -1;
 constexpr u64 PROGRESS_MILLISECONDS = 500;
@@ -406,7 +406,7 @@ const char* FileName(const Reader* r, i32 index) { return r->attached != nullptr
 // A point where a chunk may end: after a line end in a text of one game a line, before a tag
 // line in PGN, or, where a long stretch of PGN has no tag line, after any line end. A cut that
 // falls inside a game (a comment over it, a game without a result) is found out by the scan
-// and mended by the replay, which then scans the next chunk together with this one.
+// and mended by the caller, which then scans the next chunk together with this one.
 i64 FindCut(Reader* r) {
   const char* b = r->carry.data();
   const i64 size = static_cast<i64>(r->carry.size());
@@ -492,7 +492,7 @@ struct Pipeline {
   std::condition_variable changed;
   std::deque<Chunk*> unscanned;
   std::map<i64, Chunk*> scanned;
-  i64 chunks_out = 0;  // read and not yet taken by the replay
+  i64 chunks_out = 0;  // read and not yet taken by the caller
   i64 chunk_limit = 0;
   i64 total = -1;  // chunks in all, once the reading is done
   bool stopping = false;
@@ -551,7 +551,7 @@ struct Collection {
   Position* position;  // where the caller's thread plays: without threads, and a mended chunk
   Chunk* chunk;  // being handed out
   size_t next_game;
-  i32 file;         // of the chunk being replayed
+  i32 file;         // of the chunk being handed out
   i64 game_number;  // in its file
   CollectionCounts counts;
   u64 started_at, shown_at;
