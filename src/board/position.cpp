@@ -8,7 +8,7 @@
 #include "board/zobrist.h"
 
 // The evaluation sums are left alone: the caller rebuilds them with NewEvaluation.
-void NewRepresentation(Position& pos) {
+void NewStartPosition(Position& pos) {
   pos.zobrist_key = 0;
   pos.zobrist_xor = 0;
   std::memset(pos.zobrist_key_buffer, 0, sizeof pos.zobrist_key_buffer);
@@ -30,6 +30,10 @@ void NewRepresentation(Position& pos) {
   pos.zobrist_keys()[0] = pos.zobrist_key;
   pos.zobrist_ply_number = 0;
   pos.zobrist_xors()[0] = pos.zobrist_xor;
+}
+
+void NewRepresentation(Position& pos) {
+  NewStartPosition(pos);
   SetCastlingFromBoard(pos.board);
 }
 

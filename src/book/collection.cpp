@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "book/collectionfile.h"
@@ -339,7 +340,7 @@ void PlayScannedGame(Chunk* c, const ScannedGame* g, const CollectionSettings* s
     r->bad = BadKind::SET_UP;
     return;
   }
-  NewRepresentation(*pos);
+  NewStartPosition(*pos);
   Move last;
   const Move* last_move = nullptr;
   i64 at = g->text_start;
@@ -702,6 +703,8 @@ Collection* NewCollection(const char* const* paths, i32 count, std::FILE* attach
   c->file = -1;
   c->started_at = c->shown_at = MonotonicMilliseconds();
   c->position = new Position;
+  // Collections hold standard games: their castling squares stand while the threads read.
+  SetCastlingFromBoard(NEW_POSITION);
   StartPipeline(c);
   return c;
 }
