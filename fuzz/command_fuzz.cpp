@@ -19,6 +19,7 @@
 #include "records/notation.h"
 #include "records/portable.h"
 #include "search/fsearch.h"
+#include "search/search.h"
 
 namespace {
 
@@ -36,7 +37,12 @@ std::jmp_buf quit_jump;
 char work_dir[] = "/tmp/olvenir-command-fuzz-XXXXXX";
 int fuzzer_dir = -1;  // where libFuzzer writes its corpus and artifacts
 
-void JumpBackOnQuit() { std::longjmp(quit_jump, 1); }
+// A quit may come in a poll of a search with helper threads: they end before the jump, or they
+// would go on searching, into the next input's search objects.
+void JumpBackOnQuit() {
+  StopHelpers();
+  std::longjmp(quit_jump, 1);
+}
 
 void LoadBook() {
   InitMoveTrie(&book);
