@@ -177,6 +177,69 @@ TEST(ProtocolTest, GamesBeginWithoutNewAndBareMovesAreTheOpponents) {
   }
 }
 
+// The next thinking line: the search is running.
+bool SawThinkingLine(EngineProcess& process) {
+  std::string line;
+  while (process.ReadLine(&line, 20000)) {
+    if (IsThinkingLine(line)) return true;
+  }
+  return false;
+}
+
+// The thinking lines among everything the engine sends up to the given line (a prefix of it).
+int ThinkingLinesBefore(Engine& engine, const std::string& until) {
+  int thinking = 0;
+  std::string line;
+  while (engine.process().ReadLine(&line, 20000)) {
+    if (line.rfind(until, 0) == 0) return thinking;
+    if (IsThinkingLine(line)) ++thinking;
+  }
+  ADD_FAILURE() << "no " << until << "; transcript:\n" << engine.process().Transcript();
+  return thinking;
+}
+
+// Knights says "xboard" and never "protover 2" or "post", and takes any line that ends in a
+// move for the engine's move: the thinking lines, which end in the line's last move, made it
+// play those. An interface of that first version gets thinking lines only once it asks for
+// them, and in analysis; one that says "protover 2", or a session typed without "xboard", gets
+// them by default. The "sd" lines only keep the searches short (Knights sends "sd 8").
+TEST(ProtocolTest, FirstVersionInterfacesGetThinkingLinesWhenTheyAskForThem) {
+  struct Case {
+    const char* interface;
+    Lines commands;
+    bool thinking;
+  };
+  const Case cases[] = {
+      {"Knights", {"xboard", "depth 8", "sd 4", "memory 32", "level 0 0 1", "go"}, false},
+      {"first version, post", {"xboard", "post", "sd 4", "go"}, true},
+      {"second version", {"xboard", "protover 2", "new", "sd 4", "go"}, true},
+      {"typed by hand", {"new", "sd 4", "go"}, true},
+  };
+  for (const Case& c : cases) {
+    Engine engine;
+    engine.SendAll(c.commands);
+    EXPECT_EQ(ThinkingLinesBefore(engine, "move ") > 0, c.thinking) << c.interface;
+    EXPECT_EQ(engine.Quit(), 0);
+  }
+
+  // Knights' game goes on with bare moves, the engine pondering between them; "post" turns
+  // the lines on from the next search.
+  Engine knights;
+  knights.SendAll({"xboard", "depth 8", "sd 4", "memory 32", "level 0 0 1", "go"});
+  EXPECT_EQ(ThinkingLinesBefore(knights, "move "), 0);
+  knights.Send("e7e5");
+  EXPECT_EQ(ThinkingLinesBefore(knights, "move "), 0);
+  knights.SendAll({"post", "d7d6"});
+  EXPECT_GT(ThinkingLinesBefore(knights, "move "), 0);
+  EXPECT_EQ(knights.Quit(), 0);
+
+  Engine analysing;
+  analysing.SendAll({"xboard", "analyze"});
+  EXPECT_TRUE(SawThinkingLine(analysing.process()));
+  analysing.SendAll({"exit"});
+  EXPECT_EQ(analysing.Quit(), 0);
+}
+
 // Analysis interfaces set up the position and start at once, without a "new".
 TEST(ProtocolTest, SetUpAndAnalysisNeedNoNew) {
   Engine analysing;
@@ -679,15 +742,6 @@ TEST(ProtocolTest, MateScoresInTheThinkingLineCountMoves) {
     EXPECT_EQ(score, c.score) << c.fen << "\n" << engine.process().Transcript();
     EXPECT_EQ(engine.Quit(), 0);
   }
-}
-
-// The next thinking line: the search is running.
-bool SawThinkingLine(EngineProcess& process) {
-  std::string line;
-  while (process.ReadLine(&line, 20000)) {
-    if (IsThinkingLine(line)) return true;
-  }
-  return false;
 }
 
 TEST(ProtocolTest, TerminationSignalEndsTheEngineAtOnceAndInterruptIsIgnored) {

@@ -156,7 +156,26 @@ bool SetEngineFlag(const char*) {
   return true;
 }
 
+// An interface that says "xboard" and no "protover 2" after it speaks the protocol's first
+// version. A session without "xboard" (typed by hand) is taken as it comes.
+bool xboard_seen = false;
+bool protover_seen = false;
+
+bool XboardCommand(const char*) {
+  xboard_seen = true;
+  return true;
+}
+// The interface has asked for the thinking lines itself.
+bool post_asked = false;
+
+bool PostCommand(const char*) {
+  engine_state.post_thinking = 1;
+  post_asked = true;
+  return true;
+}
+
 bool ProtoverCommand(const char*) {
+  protover_seen = true;
   SendFeatures();
   return true;
 }
@@ -549,7 +568,7 @@ struct Command {
 
 // Tried in this order; the first word that matches takes the line.
 constexpr Command COMMANDS[] = {
-    {"xboard", true, DoNothing},
+    {"xboard", true, XboardCommand},
     {"protover 2", true, ProtoverCommand},
     {"accepted", false, FeatureCommand},
     {"rejected", false, FeatureCommand},
@@ -576,7 +595,7 @@ constexpr Command COMMANDS[] = {
     {"remove", true, RemoveCommand, Needs::kBoard},
     {"hard", true, SetEngineFlag<&EngineState::ponder, 1>},
     {"easy", true, SetEngineFlag<&EngineState::ponder, 0>},
-    {"post", true, SetEngineFlag<&EngineState::post_thinking, 1>},
+    {"post", true, PostCommand},
     {"nopost", true, SetEngineFlag<&EngineState::post_thinking, 0>},
     {"analyze", true, AnalyzeCommand, Needs::kNothing},
     {".", true, ProgressCommand},
@@ -678,6 +697,11 @@ void ParseCommand(const char* line) {
 }
 
 bool HasXboardGameBegun() { return game_begun; }
+
+bool IsThinkingShown() {
+  if (!engine_state.post_thinking) return false;
+  return !xboard_seen || protover_seen || post_asked || engine_state.analyze_mode;
+}
 
 void ReceiveFeature(const char* line) {
   if (std::strlen(line) <= 9) return;

@@ -15,6 +15,10 @@ extern Feature FEATURES[FEATURE_COUNT];
 void ParseCommand(const char* line);
 // The interface has spoken this protocol: "xboard", "protover" or a move has come.
 bool HasXboardGameBegun();
+// Thinking lines go out when "post" is on, except in a game with an interface of the
+// protocol's first version ("xboard" and no "protover 2") that never sent "post": some of
+// those take any line that ends in a move for the engine's move.
+bool IsThinkingShown();
 void ReceiveFeature(const char* line);
 // Answers "Error (kind): text" and appends the same line to the error log.
 void ReportError(const char* kind, const char* text);

@@ -106,7 +106,7 @@ i32 ThinkingScore(i32 score) {
 // Written with the runtime's formatted output, not as one SendCommand line: the move list
 // comes from the PGN writer, which writes to a stream.
 void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
-  if (!engine_state.post_thinking) return;
+  if (!IsThinkingShown()) return;
   // A line of one move (a table hit at the root) is carried on from the tables; longer ones
   // are shown as the search found them.
   static Line extended;
