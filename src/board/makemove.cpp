@@ -43,7 +43,11 @@ inline void PushKey(Position& pos, u64 key) {
 
 }  // namespace
 
-void MakeMove(Position& pos, const Move* m) {
+// The position is neither a table nor a move (__restrict says so): without that the compiler
+// must take every write to a set as a possible write to the mask tables and the move, reads
+// them again after it and writes each set once per square instead of once per move, which
+// costs the search about a tenth of its speed.
+void MakeMove(Position& __restrict pos, const Move* __restrict m) {
   const i32 side = pos.side_to_move, opp = side ^ 1;
   const i32 from = m->from, to = m->to;
   const i32 type = TypeOf(m->piece), new_type = TypeOf(m->new_piece);
@@ -94,7 +98,7 @@ void MakeMove(Position& pos, const Move* m) {
   PushKey(pos, key ^ ZOBRIST_KEY_SIDE_SWITCH);
 }
 
-void UnMakeMove(Position& pos, const Move* m) {
+void UnMakeMove(Position& __restrict pos, const Move* __restrict m) {
   const i32 opp = pos.side_to_move, side = opp ^ 1;
   const i32 from = m->from, to = m->to;
   const i32 type = TypeOf(m->piece), new_type = TypeOf(m->new_piece);
