@@ -270,9 +270,9 @@ TEST_F(HashTest, EntryTornBetweenTwoStoresMatchesNoKey) {
   const HashEntry first = hash_table_1[LOW];
   StoreHashTable(LOW, HIGH_B, -30, 24, HASH_LOWER, 5);
   const HashEntry second = hash_table_1[LOW];
-  for (const HashEntry torn : {HashEntry{first.check, second.data, second.extra},
-                               HashEntry{second.check, first.data, second.extra},
-                               HashEntry{second.check, second.data, first.extra}}) {
+  for (const HashEntry torn : {HashEntry{first.key, second.data, second.extra},
+                               HashEntry{second.key, first.data, second.extra},
+                               HashEntry{second.key, second.data, first.extra}}) {
     hash_table_1[LOW] = torn;
     hash_table_2[LOW] = torn;
     i32 move = 0;

@@ -58,9 +58,9 @@ void FreeTables() {
 // The pair's answer from one slot: a score usable at this depth and window, or NO_SCORE.
 // Exact and lower-bound entries hand out their move even when their score is not usable.
 i32 ProbeSlot(const HashEntry* entry, u64 key, i32 alpha, i32 beta, i32 depth, i32* move) {
-  const HashSlot found = ReadHashSlot(entry);
+  HashSlot found;
+  if (!ReadHashSlotOf(entry, key, &found)) return NO_SCORE;
   const HashSlot* slot = &found;
-  if (slot->key != key) return NO_SCORE;
   const bool deep_enough = slot->depth >= depth;
   switch (slot->type) {
     case HASH_EXACT:
@@ -91,8 +91,8 @@ bool KeepsDeeperEntry(const HashEntry* entry, u64 key, i32 depth) {
 }
 
 void ForceSlot(HashEntry* entry, u64 key, i32 eval) {
-  HashSlot slot = ReadHashSlot(entry);
-  if (slot.key != key) return;
+  HashSlot slot;
+  if (!ReadHashSlotOf(entry, key, &slot)) return;
   slot.type = HASH_EXACT;
   slot.eval = eval;
   WriteHashSlot(entry, slot);
@@ -188,10 +188,10 @@ void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i3
 }
 
 i32 ProbeQuiescenceHashTable(const QuiescenceTable& table, u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) {
-  const HashSlot found = ReadHashSlot(&table.slots[key_low & table.mask]);
-  const HashSlot* slot = &found;
+  HashSlot found;
   *move = -1;
-  if (slot->key != JoinKey(key_low, key_high)) return NO_SCORE;
+  if (!ReadHashSlotOf(&table.slots[key_low & table.mask], JoinKey(key_low, key_high), &found)) return NO_SCORE;
+  const HashSlot* slot = &found;
   switch (slot->type) {
     case HASH_EXACT:
       *move = slot->move;

@@ -1,15 +1,16 @@
 // The three transposition tables: an always-replace and a depth-preferred table for the full
 // search, and one for the quiescence search. Allocated once, cleared at every new game, and
-// shared by every search thread: an entry is three words written and read one by one, the
-// first of them the key XOR the other two, so that an entry torn between two threads' writes
-// matches no key and reads as a miss.
+// shared by every search thread: an entry is three words written and read one by one, the key,
+// the data and a third that holds a check of the other two, so that an entry torn between two
+// threads' writes reads as a miss. A probe that misses reads the key word alone, which never
+// lies across two cache lines, and so needs only the line the search loaded ahead of it.
 #pragma once
 #include "board/types.h"
 
 struct HashEntry {
-  u64 check;  // the key XOR data XOR extra
+  u64 key;
   u64 data;   // eval in the low 32 bits, depth in the next 16, type in the top 16
-  u64 extra;  // move in the low 16 bits, age in the next 16
+  u64 extra;  // move in the low 16 bits, age in the next 16, the check of key and data in the top 32
 };
 
 // One entry as its fields.
@@ -22,24 +23,41 @@ struct HashSlot {
   i16 age;    // game ply of the store (depth-preferred table only)
 };
 
-// Each word is read and written whole (relaxed: the check word alone decides).
+// Every store writes the check of its own key and data beside its move and age: words of two
+// different stores fail it but for about one chance in 2^32.
+inline u64 EntryCheck(u64 key, u64 data) { return ((key ^ data) * 0x9E3779B97F4A7C15ULL) >> 32 << 32; }
+
+inline HashSlot SlotOfWords(u64 key, u64 data, u64 extra) {
+  return {key, static_cast<i32>(static_cast<u32>(data)), static_cast<u16>(data >> 32), static_cast<u16>(data >> 48),
+          static_cast<i16>(static_cast<u16>(extra)), static_cast<i16>(extra >> 16)};
+}
+
+// Each word is read and written whole (relaxed: the check alone decides). The fields as they
+// stand, whether or not the words come from one store.
 inline HashSlot ReadHashSlot(const HashEntry* entry) {
-  const u64 check = __atomic_load_n(&entry->check, __ATOMIC_RELAXED);
+  return SlotOfWords(__atomic_load_n(&entry->key, __ATOMIC_RELAXED), __atomic_load_n(&entry->data, __ATOMIC_RELAXED),
+                     __atomic_load_n(&entry->extra, __ATOMIC_RELAXED));
+}
+
+// The entry's fields when it holds the key and its words come from one store.
+inline bool ReadHashSlotOf(const HashEntry* entry, u64 key, HashSlot* slot) {
+  if (__atomic_load_n(&entry->key, __ATOMIC_RELAXED) != key) return false;
   const u64 data = __atomic_load_n(&entry->data, __ATOMIC_RELAXED);
   const u64 extra = __atomic_load_n(&entry->extra, __ATOMIC_RELAXED);
-  return {check ^ data ^ extra,         static_cast<i32>(static_cast<u32>(data)), static_cast<u16>(data >> 32),
-          static_cast<u16>(data >> 48), static_cast<i16>(static_cast<u16>(extra)), static_cast<i16>(extra >> 16)};
+  if ((extra & ~u64{0xFFFFFFFF}) != EntryCheck(key, data)) return false;
+  *slot = SlotOfWords(key, data, extra);
+  return true;
 }
 
 inline void WriteHashSlot(HashEntry* entry, const HashSlot& slot) {
   const u64 data = u64{static_cast<u32>(slot.eval)} | u64{slot.depth} << 32 | u64{slot.type} << 48;
-  const u64 extra = u64{static_cast<u16>(slot.move)} | u64{static_cast<u16>(slot.age)} << 16;
-  if (__atomic_load_n(&entry->check, __ATOMIC_RELAXED) == (slot.key ^ data ^ extra) &&
-      __atomic_load_n(&entry->data, __ATOMIC_RELAXED) == data && __atomic_load_n(&entry->extra, __ATOMIC_RELAXED) == extra)
+  const u64 extra = u64{static_cast<u16>(slot.move)} | u64{static_cast<u16>(slot.age)} << 16 | EntryCheck(slot.key, data);
+  if (__atomic_load_n(&entry->key, __ATOMIC_RELAXED) == slot.key && __atomic_load_n(&entry->data, __ATOMIC_RELAXED) == data &&
+      __atomic_load_n(&entry->extra, __ATOMIC_RELAXED) == extra)
     return;
+  __atomic_store_n(&entry->key, slot.key, __ATOMIC_RELAXED);
   __atomic_store_n(&entry->data, data, __ATOMIC_RELAXED);
   __atomic_store_n(&entry->extra, extra, __ATOMIC_RELAXED);
-  __atomic_store_n(&entry->check, slot.key ^ data ^ extra, __ATOMIC_RELAXED);
 }
 
 inline constexpr u16 HASH_UPPER = 0;
