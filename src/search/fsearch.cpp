@@ -208,9 +208,10 @@ static i32 GenerationIndex(const NodeState& node, i32 offset, i32 i) {
 static bool SearchMoves(SearchThread& t, NodeState& node, Move* list, i32 count, i32 offset, i32* result) {
   Position& pos = t.pos;
   Line* child_line = node.child;
+  const QuiescenceTable quiescence = QuiescenceTableOf(t);
   for (i32 i = 0; i < count; i++) {
     const Move* m = &list[i];
-    PrefetchHashTable(QuiescenceTableOf(t), KeyAfterMove(pos, m));
+    PrefetchHashTable(quiescence, KeyAfterMove(pos, m));
     MakeMove(pos, m);
     const i32 new_depth = ChildDepth(pos, node, m);
     const u8 extended = new_depth == node.depth;
