@@ -209,9 +209,10 @@ static bool SearchMoves(SearchThread& t, NodeState& node, Move* list, i32 count,
   Position& pos = t.pos;
   Line* child_line = node.child;
   const QuiescenceTable quiescence = QuiescenceTableOf(t);
+  for (i32 i = 0; i < count && i < PREFETCH_AHEAD; i++) PrefetchHashTable(quiescence, KeyAfterMove(pos, &list[i]));
   for (i32 i = 0; i < count; i++) {
     const Move* m = &list[i];
-    PrefetchHashTable(quiescence, KeyAfterMove(pos, m));
+    if (i + PREFETCH_AHEAD < count) PrefetchHashTable(quiescence, KeyAfterMove(pos, m + PREFETCH_AHEAD));
     MakeMove(pos, m);
     const i32 new_depth = ChildDepth(pos, node, m);
     const u8 extended = new_depth == node.depth;

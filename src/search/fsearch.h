@@ -96,6 +96,12 @@ struct ThreadResult {
   Move reply;
 };
 
+// A node asks for the table slots of this many of its children before it searches the first,
+// and for each further child's while the one this many places before it is searched: a child
+// loaded only as its move is made waits for memory at its first probe, and loading the whole
+// list wastes the loads of the moves a cutoff never reaches.
+inline constexpr i32 PREFETCH_AHEAD = 8;
+
 inline constexpr i32 HELPER_POLL_INTERVAL = 1000;  // nodes between a helper's looks at the stop flag
 
 // Everything one search thread writes: the position it searches (a copy of the game's), its

@@ -107,8 +107,8 @@ bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type);
 // How full the depth-preferred table is, in thousandths, from a sample of its first slots.
 i32 HashFullPerMille();
 
-// Starts loading the slots a probe of the key will read; the search asks before it makes the
-// move, so the loads overlap the make and the child's first tests.
+// Starts loading the slots a probe of the key will read; the search asks a few moves before it
+// makes the move, so the loads overlap the search of the brothers before it.
 inline void PrefetchHashTable(const QuiescenceTable& q, u64 key) {
   const u32 slot = static_cast<u32>(key) & HASH_TABLE_MASK;
   __builtin_prefetch(&hash_table_2[slot]);

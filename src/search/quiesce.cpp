@@ -64,8 +64,9 @@ i32 QuiescenceSearch(SearchThread& t, i32 alpha, i32 beta, i32 ply, const Move* 
     hash_index = -1;
   }
 
+  for (i32 i = 0; i < count && i < PREFETCH_AHEAD; i++) PrefetchQuiescenceHashTable(table, KeyAfterMove(pos, &moves[i]));
   for (i32 i = 0; i < count; i++) {
-    PrefetchQuiescenceHashTable(table, KeyAfterMove(pos, &moves[i]));
+    if (i + PREFETCH_AHEAD < count) PrefetchQuiescenceHashTable(table, KeyAfterMove(pos, &moves[i + PREFETCH_AHEAD]));
     MakeMove(pos, &moves[i]);
     const i32 value = -QuiescenceSearch(t, -beta, -alpha, ply + PLY, &moves[i]);
     UnMakeMove(pos, &moves[i]);
