@@ -5,6 +5,7 @@ set terminal pngcairo size 900,420 noenhanced
 set output 'doc/threads.png'
 set multiplot layout 1,2
 set key left top
+set datafile missing '?'
 set grid
 set xlabel 'threads'
 set xtics (1, 2, 4, 8)
