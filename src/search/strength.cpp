@@ -23,8 +23,8 @@ struct StrengthKnot {
 };
 
 constexpr StrengthKnot STRENGTH_KNOTS[] = {
-    {STRENGTH_ELO_MIN, 9.0, 250}, {642, 12.11, 72}, {1120, 13.7, 5},
-    {1483, 15.31, 0},             {1799, 17.5, 0},  {STRENGTH_ELO_MAX, 21.0, 0},
+    {STRENGTH_ELO_MIN, 9.0, 250}, {869, 13.3, 22}, {1284, 14.5, 3},
+    {1483, 15.31, 0},             {1799, 17.5, 0}, {STRENGTH_ELO_MAX, 21.0, 0},
 };
 static_assert(STRENGTH_KNOTS[0].elo == STRENGTH_ELO_MIN);
 static_assert(STRENGTH_KNOTS[std::size(STRENGTH_KNOTS) - 1].elo == STRENGTH_ELO_MAX);
