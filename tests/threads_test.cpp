@@ -168,7 +168,7 @@ TEST(ThreadsTest, TheMainThreadsMoveStandsUnlessAHelperWentDeeper) {
   }
 }
 
-// A helper's next depth passes over those that half of the threads search already.
+// A helper's next depth passes over those that a quarter of the threads search already.
 TEST(ThreadsTest, HelpersPassOverCrowdedDepths) {
   struct Case {
     i32 d;
@@ -179,9 +179,11 @@ TEST(ThreadsTest, HelpersPassOverCrowdedDepths) {
   } cases[] = {
       {8, 2, {0, 0, 0, 0, 0, 0}, 200, 12},   // nobody at 12
       {8, 2, {0, 0, 0, 1, 0, 0}, 200, 16},   // the main thread at 12: one of two
-      {8, 4, {0, 0, 0, 1, 0, 0}, 200, 12},   // one of four
-      {8, 4, {0, 0, 0, 2, 2, 0}, 200, 20},   // 12 and 16 crowded
-      {8, 4, {0, 0, 0, 2, 2, 0}, 16, 16},    // but never beyond the limit
+      {8, 4, {0, 0, 0, 1, 0, 0}, 200, 16},   // one of four
+      {8, 4, {0, 0, 0, 1, 1, 0}, 200, 20},   // 12 and 16 crowded
+      {8, 4, {0, 0, 0, 1, 1, 0}, 16, 16},    // but never beyond the limit
+      {8, 8, {0, 0, 0, 1, 0, 0}, 200, 12},   // one of eight shares a depth
+      {8, 8, {0, 0, 0, 2, 1, 0}, 200, 16},   // two do not
   };
   for (const Case& c : cases) {
     std::vector<std::atomic<i32>> at(128);

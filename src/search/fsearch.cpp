@@ -26,6 +26,7 @@ SearchInfo& search_info = main_thread.info;
 SearchThread& MainSearchThread() { return main_thread; }
 
 std::atomic<bool> helpers_stop{false};
+std::atomic<i32> main_completed_depth{0};
 AnalyzeInfo analyze_info;
 SearchLimits search_limits;
 
@@ -105,6 +106,7 @@ static bool HelperPoll(SearchThread& t) {
   t.info.pending_nodes = 0;
   t.published_nodes.store(t.info.nodes, std::memory_order_relaxed);
   if (helpers_stop.load(std::memory_order_relaxed)) return true;
+  if (main_completed_depth.load(std::memory_order_relaxed) >= t.iteration_depth) return true;
   // The node limit holds for the sum: a helper also stops by itself once the counts reach it,
   // however long the main thread waits for the processor before its next poll.
   return search_limits.nodes != 0 && PublishedNodes() >= search_limits.nodes;

@@ -116,6 +116,7 @@ struct SearchThread {
   ThreadResult result{};                // a helper's, read once it has been joined
   QuiescenceTable own_quiescence{};     // a helper's own (none for the main thread)
   u32 own_quiescence_generation = 0;    // the shared tables' clearing it was last cleared for
+  i32 iteration_depth = 0;              // a helper's iteration under way
 };
 
 // The quiescence table the thread probes and stores into.
@@ -129,6 +130,9 @@ extern SearchInfo& search_info;
 extern AnalyzeInfo analyze_info;
 // Set when the main thread's search ends: every helper stops at its next look.
 extern std::atomic<bool> helpers_stop;
+// The deepest iteration (quarter plies) the main thread has completed in this search: a helper
+// still in an iteration no deeper gives it up for a deeper one.
+extern std::atomic<i32> main_completed_depth;
 
 // Centiseconds since the search began; 0 if the clock has stepped back behind start_time.
 u64 SearchElapsed();

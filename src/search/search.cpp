@@ -185,8 +185,11 @@ static void ReportRootLines(const Root& root) {
 }
 
 // Quarter-ply depths at which iterations are being searched, counted over all threads: a helper
-// passes over a depth that half of the threads are already at.
+// passes over a depth that a quarter of the threads are already at (at most one thread a depth
+// up to four threads, two at eight). Half of them let two of four share the main thread's
+// depth, and four threads then took a quarter longer to reach a given depth, eight 40% longer.
 static std::atomic<i32> threads_at_depth[DEEPEST_FULL_PLY / 4 + 2];
+constexpr i32 THREADS_PER_CROWDED_DEPTH = 4;  // a depth is crowded at threads / this
 static i32 thread_count = 1;
 
 static void EnterIteration(i32 d) { threads_at_depth[d / 4].fetch_add(1, std::memory_order_relaxed); }
@@ -194,7 +197,8 @@ static void LeaveIteration(i32 d) { threads_at_depth[d / 4].fetch_sub(1, std::me
 
 i32 NextHelperDepth(i32 d, i32 threads, i32 limit, const std::atomic<i32>* at_depth) {
   d += 4;
-  while (d + 4 <= limit && 2 * at_depth[d / 4].load(std::memory_order_relaxed) >= threads) d += 4;
+  while (d + 4 <= limit && THREADS_PER_CROWDED_DEPTH * at_depth[d / 4].load(std::memory_order_relaxed) >= threads)
+    d += 4;
   return d;
 }
 
@@ -436,7 +440,10 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
     EnterIteration(d);
     const i32 scored = SearchIteration(t, root, d);
     LeaveIteration(d);
-    if (!t.info.stop) *completed = d;
+    if (!t.info.stop) {
+      *completed = d;
+      main_completed_depth.store(d, std::memory_order_relaxed);
+    }
     SortRootMoves(root);
     if (root.lines > 1 && t.info.stop) PutFreshLinesFirst(root);
     // With several lines the move played is the first line's.
@@ -482,9 +489,12 @@ Helper helpers[MAX_SEARCH_THREADS - 1];
 // other's counts.
 std::atomic<i32> running_helpers{0};
 
-// A helper searches the same root to ever greater depths, passing over those that half of the
-// threads are at already, until the main thread stops it; it keeps what each complete
-// iteration found. It never polls, never reports and never draws a random number.
+// A helper searches the same root to ever greater depths, passing over those that are crowded
+// already and giving up an iteration that the main thread has completed meanwhile, until the
+// main thread stops it; it keeps what each complete iteration found. It never polls, never
+// reports and never draws a random number.
+bool IsPassedByMain(i32 d) { return main_completed_depth.load(std::memory_order_relaxed) >= d; }
+
 void RunHelper(void* argument) {
   Helper& h = *static_cast<Helper*>(argument);
   SearchThread& t = *h.thread;
@@ -493,10 +503,22 @@ void RunHelper(void* argument) {
   const i32 n = PrepareRoot(t, root, last_move, 1);
   for (i32 d = NextHelperDepth(8, thread_count, h.limit, threads_at_depth); n > 0 && d <= h.limit;
        d = NextHelperDepth(d, thread_count, h.limit, threads_at_depth)) {
+    const i32 passed = main_completed_depth.load(std::memory_order_relaxed);
+    if (d <= passed) {
+      // The main thread is past this depth already: no use in searching it again.
+      if (passed + 4 > h.limit) break;
+      d = passed;
+      continue;
+    }
+    t.iteration_depth = d;
     EnterIteration(d);
     SearchIteration(t, root, d);
     LeaveIteration(d);
-    if (t.info.stop) break;
+    if (t.info.stop) {
+      if (helpers_stop.load(std::memory_order_relaxed) || !IsPassedByMain(d)) break;
+      t.info.stop = 0;
+      continue;
+    }
     SortRootMoves(root);
     ThreadResult& r = t.result;
     r.depth = d;
@@ -608,6 +630,7 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   t.published_nodes.store(0, std::memory_order_relaxed);
   // Set before any helper starts: helpers read it for the whole search.
   StartStrengthSearch();
+  main_completed_depth.store(0, std::memory_order_relaxed);
   if (thread_count > 1) StartHelpers(thread_count - 1, t.pos, last_move, limit);
   i32 depth = 0;
   i32 score = IterativeDeepening(t, best_move, expected_reply, last_move, limit, &depth);

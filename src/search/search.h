@@ -26,6 +26,6 @@ u64 PublishedNodes();
 // The thread whose result is played: the first (the main thread) unless another completed a
 // deeper iteration, the first of the deepest then.
 i32 ChooseThreadResult(const ThreadResult* results, i32 count);
-// The depth a helper searches after d: the next one that fewer than half of the threads are
-// at, or the last one below the limit.
+// The depth a helper searches after d: the next one that fewer than a quarter of the threads
+// are at (none of two or four, one of eight), or the last one below the limit.
 i32 NextHelperDepth(i32 d, i32 threads, i32 limit, const std::atomic<i32>* at_depth);
