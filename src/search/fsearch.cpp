@@ -206,48 +206,93 @@ static i32 GenerationIndex(const NodeState& node, i32 offset, i32 i) {
   return offset + i;
 }
 
+// With several threads a move whose position another thread is searching right now waits
+// until the node's other moves are done: by then that search is usually in the table, and
+// meanwhile this thread searches what nobody else does. A small table of the positions under
+// search (at depths worth sharing) tells them apart; one thread never looks at it.
+bool defer_busy_moves = false;
+namespace {
+constexpr u64 BUSY_SLOTS = 1u << 15;
+constexpr i32 BUSY_MIN_DEPTH = 16;  // quarter plies below which a search is too cheap to share
+std::atomic<u64> busy_keys[BUSY_SLOTS];
+
+std::atomic<u64>& BusySlot(u64 key) { return busy_keys[key & (BUSY_SLOTS - 1)]; }
+bool IsBusy(u64 key) { return BusySlot(key).load(std::memory_order_relaxed) == key; }
+}  // namespace
+
+// Searches one move of the node. true when the node is done (cutoff or stop) with *result set.
+// Inlined into both of its calls: it is the inner loop's body.
+[[gnu::always_inline]] static inline bool SearchOneMove(SearchThread& t, NodeState& node, const Move* m, i32 index,
+                                                        i32* result) {
+  Position& pos = t.pos;
+  Line* child_line = node.child;
+  const bool shared = defer_busy_moves && node.depth >= BUSY_MIN_DEPTH;
+  u64 child_key = 0;
+  if (shared) {
+    child_key = KeyAfterMove(pos, m);
+    BusySlot(child_key).store(child_key, std::memory_order_relaxed);
+  }
+  MakeMove(pos, m);
+  const i32 new_depth = ChildDepth(pos, node, m);
+  const u8 extended = new_depth == node.depth;
+  i32 v;
+  if (!node.raised) {
+    v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
+  } else {
+    v = -FullSearch(t, -node.alpha - 1, -node.alpha, new_depth, node.ply + 4, m, nullptr, extended);
+    if (v > node.alpha) v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
+  }
+  UnMakeMove(pos, m);
+  if (shared) {
+    u64 expected = child_key;
+    BusySlot(child_key).compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+  }
+  if (t.info.stop) {
+    *result = NO_SCORE;
+    return true;
+  }
+  if (v > node.alpha) {
+    node.raised = true;
+    if (node.pv && v < node.beta) {
+      node.pv->moves[0] = *m;
+      std::memcpy(&node.pv->moves[1], child_line->moves, sizeof(Move) * static_cast<size_t>(child_line->count));
+      node.pv->count = child_line->count + 1;
+    }
+    node.alpha = v;
+  }
+  if (v > node.best) {
+    node.best = v;
+    node.best_index = index;
+  }
+  if (node.alpha >= node.beta) {
+    StoreHashTable(KeyLow(pos), KeyHigh(pos), node.alpha, node.depth, HASH_LOWER, node.best_index);
+    *result = node.alpha;
+    return true;
+  }
+  return false;
+}
+
 // Searches one list of moves. true when the node is done (cutoff or stop) with *result set.
 static bool SearchMoves(SearchThread& t, NodeState& node, Move* list, i32 count, i32 offset, i32* result) {
   Position& pos = t.pos;
-  Line* child_line = node.child;
   const QuiescenceTable quiescence = QuiescenceTableOf(t);
+  const bool may_defer = defer_busy_moves && node.depth >= BUSY_MIN_DEPTH;
+  i32 deferred[MAX_MOVES];
+  i32 waiting = 0;
   for (i32 i = 0; i < count && i < PREFETCH_AHEAD; i++) PrefetchHashTable(quiescence, KeyAfterMove(pos, &list[i]));
   for (i32 i = 0; i < count; i++) {
     const Move* m = &list[i];
     if (i + PREFETCH_AHEAD < count) PrefetchHashTable(quiescence, KeyAfterMove(pos, m + PREFETCH_AHEAD));
-    MakeMove(pos, m);
-    const i32 new_depth = ChildDepth(pos, node, m);
-    const u8 extended = new_depth == node.depth;
-    i32 v;
-    if (!node.raised) {
-      v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
-    } else {
-      v = -FullSearch(t, -node.alpha - 1, -node.alpha, new_depth, node.ply + 4, m, nullptr, extended);
-      if (v > node.alpha) v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
+    // The node's first move is always searched at once: it sets the bound the others need.
+    if (may_defer && (i > 0 || offset > 0) && IsBusy(KeyAfterMove(pos, m))) {
+      deferred[waiting++] = i;
+      continue;
     }
-    UnMakeMove(pos, m);
-    if (t.info.stop) {
-      *result = NO_SCORE;
-      return true;
-    }
-    if (v > node.alpha) {
-      node.raised = true;
-      if (node.pv && v < node.beta) {
-        node.pv->moves[0] = *m;
-        std::memcpy(&node.pv->moves[1], child_line->moves, sizeof(Move) * static_cast<size_t>(child_line->count));
-        node.pv->count = child_line->count + 1;
-      }
-      node.alpha = v;
-    }
-    if (v > node.best) {
-      node.best = v;
-      node.best_index = GenerationIndex(node, offset, i);
-    }
-    if (node.alpha >= node.beta) {
-      StoreHashTable(KeyLow(pos), KeyHigh(pos), node.alpha, node.depth, HASH_LOWER, node.best_index);
-      *result = node.alpha;
-      return true;
-    }
+    if (SearchOneMove(t, node, m, GenerationIndex(node, offset, i), result)) return true;
+  }
+  for (i32 k = 0; k < waiting; k++) {
+    const i32 i = deferred[k];
+    if (SearchOneMove(t, node, &list[i], GenerationIndex(node, offset, i), result)) return true;
   }
   return false;
 }

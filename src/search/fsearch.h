@@ -133,6 +133,8 @@ extern std::atomic<bool> helpers_stop;
 // The deepest iteration (quarter plies) the main thread has completed in this search: a helper
 // still in an iteration no deeper gives it up for a deeper one.
 extern std::atomic<i32> main_completed_depth;
+// Set for a search with several threads: moves that another thread is searching wait.
+extern bool defer_busy_moves;
 
 // Centiseconds since the search began; 0 if the clock has stepped back behind start_time.
 u64 SearchElapsed();

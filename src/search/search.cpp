@@ -627,6 +627,7 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   const i32 limit = engine_state.depth_limit < DEEPEST_FULL_PLY ? engine_state.depth_limit : DEEPEST_FULL_PLY;
   // A limited strength plays with one thread: its weakening is measured in one thread's nodes.
   thread_count = engine_state.limit_strength ? 1 : engine_state.threads;
+  defer_busy_moves = thread_count > 1;
   t.published_nodes.store(0, std::memory_order_relaxed);
   // Set before any helper starts: helpers read it for the whole search.
   StartStrengthSearch();
