@@ -220,18 +220,14 @@ std::atomic<u64>& BusySlot(u64 key) { return busy_keys[key & (BUSY_SLOTS - 1)]; 
 bool IsBusy(u64 key) { return BusySlot(key).load(std::memory_order_relaxed) == key; }
 }  // namespace
 
-// Searches one move of the node. true when the node is done (cutoff or stop) with *result set.
+// Searches one move of the node, marked busy while it runs when shared (child_key is then the
+// key after it). true when the node is done (cutoff or stop) with *result set.
 // Inlined into both of its calls: it is the inner loop's body.
 [[gnu::always_inline]] static inline bool SearchOneMove(SearchThread& t, NodeState& node, const Move* m, i32 index,
-                                                        i32* result) {
+                                                        bool shared, u64 child_key, i32* result) {
   Position& pos = t.pos;
   Line* child_line = node.child;
-  const bool shared = defer_busy_moves && node.depth >= BUSY_MIN_DEPTH;
-  u64 child_key = 0;
-  if (shared) {
-    child_key = KeyAfterMove(pos, m);
-    BusySlot(child_key).store(child_key, std::memory_order_relaxed);
-  }
+  if (shared) BusySlot(child_key).store(child_key, std::memory_order_relaxed);
   MakeMove(pos, m);
   const i32 new_depth = ChildDepth(pos, node, m);
   const u8 extended = new_depth == node.depth;
@@ -283,16 +279,18 @@ static bool SearchMoves(SearchThread& t, NodeState& node, Move* list, i32 count,
   for (i32 i = 0; i < count; i++) {
     const Move* m = &list[i];
     if (i + PREFETCH_AHEAD < count) PrefetchHashTable(quiescence, KeyAfterMove(pos, m + PREFETCH_AHEAD));
+    const u64 child_key = may_defer ? KeyAfterMove(pos, m) : 0;
     // The node's first move is always searched at once: it sets the bound the others need.
-    if (may_defer && (i > 0 || offset > 0) && IsBusy(KeyAfterMove(pos, m))) {
+    if (may_defer && (i > 0 || offset > 0) && IsBusy(child_key)) {
       deferred[waiting++] = i;
       continue;
     }
-    if (SearchOneMove(t, node, m, GenerationIndex(node, offset, i), result)) return true;
+    if (SearchOneMove(t, node, m, GenerationIndex(node, offset, i), may_defer, child_key, result)) return true;
   }
   for (i32 k = 0; k < waiting; k++) {
     const i32 i = deferred[k];
-    if (SearchOneMove(t, node, &list[i], GenerationIndex(node, offset, i), result)) return true;
+    const u64 child_key = KeyAfterMove(pos, &list[i]);
+    if (SearchOneMove(t, node, &list[i], GenerationIndex(node, offset, i), true, child_key, result)) return true;
   }
   return false;
 }
