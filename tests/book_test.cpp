@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "records/notation.h"
 #include "support/annotated_games.h"
+#include "support/book_files.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
 #include "support/xboard_session.h"
@@ -20,18 +21,6 @@
 namespace {
 
 const std::string DATA = std::string(OLVENIR_SOURCE_DIR) + "/tests/data/book/";
-
-std::string ReadText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
-}
 
 long FileSize(const std::string& path) {
   std::ifstream f(path, std::ios::binary | std::ios::ate);
@@ -92,7 +81,6 @@ TEST(BookModeTest, BuildsAndListsBooks) {
       {"promotions on the same squares share a node", "txt",
        "a4 b5 axb5 a6 bxa6 Bb7 axb7 Nc6 bxa8=Q *\na4 b5 axb5 a6 bxa6 Bb7 axb7 Nc6 bxa8=N *\n",
        "1. a4 b5 2. axb5 a6 3. bxa6 Bb7 4. axb7 Nc6 5. bxa8=Q *\n", -1},
-      {"empty collection", "pgn", "\n\n", "*\n", 36},
       {"sample collection", "pgn", ReadText(DATA + "openings.pgn"), "1. e4 e5 2. Nf3 Nc6 *\n1. e4 c5 *\n1. d4 *\n", -1},
   };
   for (const Case& c : cases) {
@@ -134,7 +122,6 @@ TEST(BookModeTest, RefusedInputsWriteNoBook) {
     std::string message;
   };
   const Case cases[] = {
-      {"number and move joined", "txt", "1.e4 e5 *\n", "x.bk", "Error (illegal move): 1.e4\ngames:1: game 1; --skip-bad-games leaves such games out\n"},
       {"illegal move at ply 60 beyond the kept plies", "txt", LongGameWithPly(60, "e2e5"), "x.bk",
        "Error (illegal move): e2e5\ngames:1: game 1; --skip-bad-games leaves such games out\n"},
       {"a set-up position", "pgn",

@@ -197,6 +197,52 @@ TEST(CollectionTest, GamesDoNotDependOnThreadsOrChunks) {
   }
 }
 
+// Line ends of a carriage return alone read as line feeds, wherever the chunks and the reads
+// cut them, and a carriage return before a line feed stays a blank.
+TEST(CollectionTest, CarriageReturnsAloneEndLinesWhereverTheChunksCut) {
+  const std::string text = AwkwardCollection(true);
+  const Read want = ReadFiles({WriteFile(text)}, Settings(true));
+  std::string cr = text, crlf;
+  std::replace(cr.begin(), cr.end(), '\n', '\r');
+  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (const std::string& bytes : {cr, crlf}) {
+    const std::string path = WriteFile(bytes);
+    for (const auto& [threads, chunk] : {std::pair{1, 0}, {1, 40}, {3, 5}, {8, 7}}) {
+      EXPECT_EQ(ReadFiles({path}, Settings(true, threads, chunk)).games, want.games)
+          << (bytes == cr ? "CR" : "CR LF") << " threads " << threads << " chunk " << chunk;
+    }
+  }
+}
+
+// A comment or variation that the file ends inside leaves out its game alone, told where it
+// opened, and the reading resumes at the next tag line after it, over any chunks.
+TEST(CollectionTest, UnclosedCommentsLeaveOutTheirGameAlone) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) {
+    text += "[Event \"g" + std::to_string(i) + "\"]\n\n";
+    text += i == 12 ? "1. e4 { runs on\n\nover lines\n" : i == 20 ? "1. d4 (1. e4\n" : "1. d4 d5 2. c4 *\n\n";
+  }
+  text += "{ and one between games\n";
+  const std::string path = WriteFile(text);
+  std::string serial_report;
+  for (const auto& [threads, chunk] : {std::pair{1, 0}, {1, 40}, {3, 64}, {8, 7}}) {
+    CollectionSettings s = Settings(true, threads, chunk);
+    s.skip_bad_games = true;
+    testing::internal::CaptureStderr();
+    const Read read = ReadFiles({path}, s);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read.counts.games, 31);
+    EXPECT_EQ(read.counts.bad, 3);
+    ASSERT_EQ(read.games.size(), 28u);
+    for (const ReadGame& g : read.games) EXPECT_EQ(g.moves, (Lines{"d2d4", "d7d5", "c2c4"}));
+    EXPECT_EQ(report,
+              "Error (unclosed comment): the \"{\" that opens here runs to the end of the file\n" + path + ":51: game 13 left out\n"
+              "Error (unclosed variation): the \"(\" that opens here runs to the end of the file\n" + path + ":84: game 21 left out\n"
+              "Error (unclosed comment): the \"{\" that opens here runs to the end of the file\n" + path + ":121: game 31 left out\n")
+        << threads << " threads, chunk " << chunk;
+  }
+}
+
 // Bad games among many, some in chunks after the first bad one: the reading threads play
 // them out of order, but the games, the reports and the first bad game are those of one thread.
 std::string CollectionWithBadGames() {

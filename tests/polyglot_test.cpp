@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "records/notation.h"
 #include "support/annotated_games.h"
+#include "support/book_files.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"
 #include "support/xboard_session.h"
@@ -42,18 +43,6 @@ std::string EncodeBook(const std::vector<BinEntry>& entries) {
     bytes += std::string(4, '\0');
   }
   return bytes;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 const Move* LastMove() { return game_state.no_last_move ? nullptr : &game_state.last_move; }
@@ -403,8 +392,6 @@ std::map<std::pair<u64, u16>, u16> EntriesOf(const std::string& path) {
   return entries;
 }
 
-std::string PolyglotTool() { return FileExists("/usr/games/polyglot") ? "/usr/games/polyglot" : "polyglot"; }
-
 std::string PgnGame(const std::string& moves, const std::string& result) {
   return "[Event \"?\"]\n[Result \"" + result + "\"]\n\n" + moves + " " + result + "\n\n";
 }
@@ -480,12 +467,13 @@ TEST(PolyglotBuildTest, TheBookDoesNotDependOnItsBatches) {
     settings.threads = 1;
     const char* paths[] = {games.c_str()};
     const std::string whole = dir + "/whole.bin";
-    MakePolyglotBook(whole.c_str(), paths, 1, &settings, 30, 5);
+    const BookFilter filter;
+    MakePolyglotBook(whole.c_str(), paths, 1, &settings, &filter);
     EXPECT_GT(ReadText(whole).size(), 16u) << games;
     for (const auto& [batch, threads] : {std::pair{1, 1}, {7, 3}, {1000, 1}, {4096, 2}}) {
       settings.threads = threads;
       const std::string batched = dir + "/batched.bin";
-      MakePolyglotBook(batched.c_str(), paths, 1, &settings, 30, 5, batch);
+      MakePolyglotBook(batched.c_str(), paths, 1, &settings, &filter, batch);
       EXPECT_TRUE(ReadText(batched) == ReadText(whole)) << games << " in batches of " << batch;
     }
   }
@@ -507,22 +495,15 @@ TEST(PolyglotBuildTest, TextCollectionsWeighMovesByTheirGames) {
                                                                               {{KeyOf("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1"), 0x0ce3}, 1}}));
 }
 
-// A book that cannot be read is said on standard error and the game goes on without it; an
-// empty file is an empty book, as the builder writes it for a collection with nothing
-// frequent enough (the own format reads such a book as empty too).
+// A book that cannot be read is said on standard error and the game goes on without it.
 TEST(PolyglotDamageTest, UnreadableBooksAreToldAndPlayGoesOn) {
   const std::string dir = MakeTempDir();
-  WriteText(dir + "/rare.pgn", "[Event \"once\"]\n\n1. e4 e5 *\n");
-  const RunResult made = MakeBin(dir, "pgn", "rare.pgn", "empty.bin");
-  ASSERT_EQ(made.status, 0) << made.err;
-  ASSERT_EQ(ReadText(dir + "/empty.bin"), "");
   ASSERT_EQ(mkdir((dir + "/folder.bin").c_str(), 0755), 0);
   ASSERT_EQ(mkfifo((dir + "/fifo.bin").c_str(), 0644), 0);
   struct Case {
     const char* book;
     const char* told;
   } cases[] = {
-      {"empty.bin", ""},
       {"none.bin", "Error (file does not exist): none.bin\n"},
       {"folder.bin", "Error (not a regular file): folder.bin\n"},
       {"fifo.bin", "Error (not a regular file): fifo.bin\n"},
@@ -534,9 +515,6 @@ TEST(PolyglotDamageTest, UnreadableBooksAreToldAndPlayGoesOn) {
     EXPECT_EQ(play.err, c.told) << c.book;
     EXPECT_NE(play.out.find("move "), std::string::npos) << c.book;
   }
-  const RunResult show = ShowBin(dir, "empty.bin", "list.txt");
-  EXPECT_EQ(show.status, 0) << show.err;
-  EXPECT_EQ(ReadText(dir + "/list.txt"), "*\n");  // the listing of an empty own-format book
 }
 
 TEST(PolyglotBuildTest, RefusedInputsWriteNoBook) {

@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+#include <chrono>
+#include <cstdint>
 
 #include "board/castling.h"
 #include "board/generate.h"
@@ -105,13 +107,34 @@ void AppendLine(char* text, size_t size, const char* line) {
   if (used + n < size) std::memcpy(text + used, line, n + 1);
 }
 
-// Each game's book moves differ from the last game's: the generator that Random15 draws from
-// is reseeded from the calendar.
+// A 64-bit mix in which every input bit moves about half the output bits.
+u64 MixBits(u64 x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// What sets this process apart from engines started in the same second (the concurrent games
+// of a tournament, interfaces that start the engine for each game): the clock in nanoseconds,
+// the process number and where the system placed the stack.
+u32 StartEntropy() {
+  const u64 nanoseconds = static_cast<u64>(std::chrono::system_clock::now().time_since_epoch().count());
+  const u64 steady = static_cast<u64>(std::chrono::steady_clock::now().time_since_epoch().count());
+  int on_stack = 0;
+  const u64 place = static_cast<u64>(reinterpret_cast<std::uintptr_t>(&on_stack));
+  return static_cast<u32>(MixBits(nanoseconds ^ MixBits(steady ^ MixBits(static_cast<u64>(getpid()) ^ place))) >> 32);
+}
+
+// Each game's book moves differ from the last game's, and from another engine's: the
+// generator that Random15 draws from is reseeded from the fine clock and the process. Without
+// random play (--no-random) it is left as it is, so that the same games get the same book moves.
 void ReseedBookRandom() {
+  if (!engine_state.use_random) return;
   const u32 r1 = Random15();
   const u32 r2 = Random15();
   const u32 r3 = Random15();
-  SeedRandom(static_cast<u32>(std::time(nullptr)) + r1 + r2 * r3);
+  SeedRandom(StartEntropy() + r1 + r2 * r3);
 }
 
 // A move of the position's book moves, each as likely as its share of their weights.
@@ -151,16 +174,17 @@ void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 ma
   settings.is_pgn = is_pgn;
   settings.threads = 1;
   settings.progress = isatty(2) != 0;
-  MakeBookFromCollections(book_path, &input_path, 1, &settings, max_plies, min_count);
+  BookFilter filter;
+  filter.max_plies = max_plies;
+  filter.min_games = min_count;
+  MakeBookFromCollections(book_path, &input_path, 1, &settings, &filter);
 }
 
-CollectionCounts MakeBookFromCollections(const char* book_path, const char* const* input_paths, i32 input_count,
-                                         const CollectionSettings* settings, i32 max_plies, i32 min_count) {
-  if (IsPolyglotBookPath(book_path)) {
-    return MakePolyglotBook(book_path, input_paths, input_count, settings, max_plies, min_count);
-  }
+BookMade MakeBookFromCollections(const char* book_path, const char* const* input_paths, i32 input_count,
+                                 const CollectionSettings* settings, const BookFilter* filter) {
+  if (IsPolyglotBookPath(book_path)) return MakePolyglotBook(book_path, input_paths, input_count, settings, filter);
   CollectionSettings stored_plies = *settings;
-  stored_plies.stored_plies = max_plies < 0 ? 0 : max_plies > MAX_BOOK_PLIES ? MAX_BOOK_PLIES : max_plies;
+  stored_plies.stored_plies = std::clamp(filter->max_plies, 0, MAX_BOOK_PLIES);
   Collection* collection = OpenCollection(input_paths, input_count, &stored_plies);
   BookBuild build;
   StartBookBuild(&build, settings->is_pgn);
@@ -169,9 +193,9 @@ CollectionCounts MakeBookFromCollections(const char* book_path, const char* cons
   while (ReadCollectionGame(collection, stored, nullptr, &game)) AddBookGame(&build, stored, game.stored);
   const CollectionCounts counts = CollectionGameCounts(collection);
   CloseCollection(collection);
-  WriteBookBuild(&build, book_path, min_count);
+  const i64 moves = WriteBookBuild(&build, book_path, filter->min_games);
   FreeBookBuild(&build);
-  return counts;
+  return BookMade{counts, moves};
 }
 
 void ShowBook(const char* book_path, const char* listing_path) {

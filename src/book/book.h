@@ -5,15 +5,16 @@
 #pragma once
 #include "book/collection.h"
 #include "book/movetrie.h"
+#include "book/polyglot_make.h"
 #include "game/game.h"
 
 extern MoveTrieNode book;
 
 void MakeBook(const char* book_path, const char* input_path, bool is_pgn, i32 max_plies, i32 min_count);
 // The same from the games of several collections, one after another, read as the settings
-// say; returns how many games were read, left out and filtered out.
-CollectionCounts MakeBookFromCollections(const char* book_path, const char* const* input_paths, i32 input_count,
-                                         const CollectionSettings* settings, i32 max_plies, i32 min_count);
+// say; returns how many games were read, left out and filtered out, and the moves written.
+BookMade MakeBookFromCollections(const char* book_path, const char* const* input_paths, i32 input_count,
+                                 const CollectionSettings* settings, const BookFilter* filter);
 void ShowBook(const char* book_path, const char* listing_path);
 // The play-mode book's file, "olvenir.bk" unless the command line names another.
 const char* BookFilePath();

@@ -188,7 +188,7 @@ void AddBookGame(BookBuild* build, const Move* moves, i32 n) {
   build->game_starts[++build->game_count] = build->ply_count;
 }
 
-void WriteBookBuild(const BookBuild* build, const char* path, i32 threshold) {
+i64 WriteBookBuild(const BookBuild* build, const char* path, i32 threshold) {
   if (static_cast<u64>(build->game_count) > GAME_MASK) FatalFileError("book too large", path);
   Grouper g{build, threshold, nullptr, nullptr, nullptr, 0, 0, nullptr, 0, 0};
   const size_t games = static_cast<size_t>(build->game_count) + 1;
@@ -210,6 +210,7 @@ void WriteBookBuild(const BookBuild* build, const char* path, i32 threshold) {
   }
   WriteKeptNodes(build, g.kept, g.kept_count, path);
   std::free(g.kept);
+  return g.kept_count - 1;
 }
 
 void FreeBookBuild(BookBuild* build) {

@@ -20,6 +20,7 @@ struct BookBuild {
 void StartBookBuild(BookBuild* build, bool counted);
 // The game's first n moves, as the generator made them (squares 0..63).
 void AddBookGame(BookBuild* build, const Move* moves, i32 n);
-// The same file as WriteMoveTrie after InsertIntoMoveTrie of every game, in the same order.
-void WriteBookBuild(const BookBuild* build, const char* path, i32 threshold);
+// The same file as WriteMoveTrie after InsertIntoMoveTrie of every game, in the same order;
+// the number of moves it holds below the root.
+i64 WriteBookBuild(const BookBuild* build, const char* path, i32 threshold);
 void FreeBookBuild(BookBuild* build);

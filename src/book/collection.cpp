@@ -38,8 +38,12 @@ constexpr i32 UNKNOWN_ELO = -1;
 constexpr u64 PROGRESS_MILLISECONDS = 500;
 constexpr i64 PROGRESS_CHECK_GAMES = 1024;
 constexpr const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+static_assert(MAX_COLLECTION_LINE >= 2 * SCANNED_TOKEN_SIZE, "a line holds a kept token and its number");
 
 // ---- chunks: whole games of one file ----
+
+// A brace comment or a variation that the input ends inside: it would swallow every game after it.
+enum class Unclosed : u8 { NONE, COMMENT, VARIATION };
 
 // A game's move tokens follow one another in the chunk's text, each ending with a zero.
 struct ScannedGame {
@@ -50,9 +54,11 @@ struct ScannedGame {
   i32 white_elo, black_elo;
   bool set_up;
   char result[8];
+  Unclosed unclosed;
+  i64 unclosed_line;  // where the comment or variation opened
 };
 
-enum class BadKind : u8 { NONE, SET_UP, ILLEGAL_MOVE, TOO_LONG };
+enum class BadKind : u8 { NONE, SET_UP, ILLEGAL_MOVE, TOO_LONG, UNCLOSED_COMMENT, UNCLOSED_VARIATION };
 
 // A scanned game as it played on the board: its first stored moves (and their keys) lie in
 // the chunk's arrays from first_move on.
@@ -107,6 +113,10 @@ struct Scanner {
   i64 line;
   bool pgn;
   Chunk* chunk;
+  // The comment or outermost variation open where the input ended, if any.
+  Unclosed open_kind;
+  const char* open_at;
+  i64 open_line;
 };
 
 bool AtLineStart(const Scanner* s) { return s->p == s->begin || s->p[-1] == '\n'; }
@@ -128,6 +138,8 @@ void SkipLine(Scanner* s) {
 // A brace comment: in PGN it may run over lines; in a one-game-a-line text it ends with its
 // line. False when the input ends inside it.
 bool SkipComment(Scanner* s) {
+  s->open_at = s->p;
+  s->open_line = s->line;
   ++s->p;
   for (; s->p < s->end; ++s->p) {
     if (*s->p == '}') {
@@ -154,7 +166,10 @@ bool SkipBetweenGames(Scanner* s, bool* unclosed) {
     } else if (KindOf(c) == ByteKind::BLANK) {
       ++s->p;
     } else if (c == '{') {
-      if (!SkipComment(s)) *unclosed = true;
+      if (!SkipComment(s)) {
+        *unclosed = true;
+        s->open_kind = Unclosed::COMMENT;
+      }
     } else if (c == ';' || (c == '%' && AtLineStart(s))) {
       SkipToLineEnd(s);
     } else {
@@ -238,14 +253,43 @@ void KeepToken(Scanner* s, const char* t, i64 n) {
   c->text.push_back('\0');
 }
 
+// A move number joined to its move ("1.e4", "12...Nf6", as many exporters write them): the
+// length of the number and its dots, or 0 when the token does not start with one.
+i64 JoinedNumberLength(const char* t, i64 n) {
+  i64 k = 0;
+  while (k < n && t[k] >= '0' && t[k] <= '9') ++k;
+  if (k == 0 || k == n || t[k] != '.') return 0;
+  while (k < n && t[k] == '.') ++k;
+  return k;
+}
+
+// A result joined to the next game's first tag ("1-0[Event", what concatenating files that
+// lack a final line end gives): the result's length, or 0.
+i64 ResultBeforeTag(const char* t, i64 n) {
+  const void* bracket = std::memchr(t, '[', static_cast<size_t>(n));
+  if (bracket == nullptr) return 0;
+  const i64 k = static_cast<const char*>(bracket) - t;
+  char result[sizeof ScannedGame::result];
+  return k > 0 && IsResult(t, k, result) ? k : 0;
+}
+
 // The move text of one game, its moves kept as tokens; comments, variations, numeric
 // annotations, move numbers and the marks after a move are skipped.
 GameEnd ScanMoveText(Scanner* s, ScannedGame* g) {
   i32 depth = 0;  // of the variation the scan is in
+  const char* variation_at = nullptr;
+  i64 variation_line = 0;
   bool after_number = false;
   for (;;) {
     while (s->p < s->end && KindOf(*s->p) == ByteKind::BLANK) ++s->p;
-    if (s->p == s->end) return GameEnd::INPUT_END;
+    if (s->p == s->end) {
+      if (depth > 0) {
+        s->open_kind = Unclosed::VARIATION;
+        s->open_at = variation_at;
+        s->open_line = variation_line;
+      }
+      return GameEnd::INPUT_END;
+    }
     const char c = *s->p;
     if (c == '\n') {
       ++s->p;
@@ -254,7 +298,15 @@ GameEnd ScanMoveText(Scanner* s, ScannedGame* g) {
       continue;
     }
     if (c == '{') {
-      if (!SkipComment(s)) return GameEnd::INPUT_END;
+      if (!SkipComment(s)) {
+        // Inside a variation the variation opened first, and swallows the most.
+        s->open_kind = depth > 0 ? Unclosed::VARIATION : Unclosed::COMMENT;
+        if (depth > 0) {
+          s->open_at = variation_at;
+          s->open_line = variation_line;
+        }
+        return GameEnd::INPUT_END;
+      }
       continue;
     }
     if (c == ';' || (c == '%' && AtLineStart(s))) {
@@ -262,7 +314,10 @@ GameEnd ScanMoveText(Scanner* s, ScannedGame* g) {
       continue;
     }
     if (c == '(') {
-      ++depth;
+      if (depth++ == 0) {
+        variation_at = s->p;
+        variation_line = s->line;
+      }
       ++s->p;
       continue;
     }
@@ -292,14 +347,43 @@ GameEnd ScanMoveText(Scanner* s, ScannedGame* g) {
       SkipLine(s);  // what follows the result on its line belongs to no game
       return GameEnd::RESULT;
     }
+    if (const i64 k = s->pgn ? ResultBeforeTag(t, n) : 0; k > 0) {
+      IsResult(t, k, g->result);
+      s->p = t + k;  // the next game's tags start right here
+      return GameEnd::RESULT;
+    }
+    const i64 number = JoinedNumberLength(t, n);
+    t += number;
+    n -= number;
     while (n > 1 && (t[n - 1] == '!' || t[n - 1] == '?')) --n;
     KeepToken(s, t, n);
     after_number = false;
   }
 }
 
+// Where reading goes on after a comment or variation that the input ends inside: the next
+// line that starts with a tag, as the next game's tags do; the end when there is none.
+void ResumeAfterUnclosed(Scanner* s) {
+  const char* p = s->open_at + 1;
+  i64 line = s->open_line;
+  for (; p < s->end; ++p) {
+    if (*p != '\n') continue;
+    ++line;
+    if (p + 2 < s->end && p[1] == '[' && std::isalpha(static_cast<unsigned char>(p[2]))) {
+      ++p;
+      break;
+    }
+  }
+  s->p = std::min(p, s->end);
+  s->line = line;
+  s->open_kind = Unclosed::NONE;
+}
+
+// A game cut off by a comment or variation that runs to the file's end is told bad where
+// it opened; the scan resumes at the next tag line after it.
 void ScanChunk(Chunk* c, bool pgn) {
-  Scanner s{c->bytes.data(), c->bytes.data(), c->bytes.data() + c->bytes.size(), c->first_line, pgn, c};
+  Scanner s{c->bytes.data(), c->bytes.data(), c->bytes.data() + c->bytes.size(), c->first_line, pgn, c,
+            Unclosed::NONE, nullptr, 0};
   c->games.clear();
   c->token_lines.clear();
   c->text.clear();
@@ -308,14 +392,27 @@ void ScanChunk(Chunk* c, bool pgn) {
   if (c->file_start && c->bytes.size() >= 3 && std::memcmp(s.p, "\xEF\xBB\xBF", 3) == 0) s.begin = s.p += 3;
   for (;;) {
     bool unclosed = false;
-    if (!SkipBetweenGames(&s, &unclosed)) {
-      c->clean_end = !unclosed;
+    const bool more = SkipBetweenGames(&s, &unclosed);
+    ScannedGame g{s.line, static_cast<i64>(c->text.size()), static_cast<i32>(c->token_lines.size()), 0, 0, UNKNOWN_ELO,
+                  UNKNOWN_ELO, false, "", Unclosed::NONE, 0};
+    GameEnd end = GameEnd::INPUT_END;
+    if (more) {
+      if (pgn) ReadTags(&s, &g);
+      end = ScanMoveText(&s, &g);
+    } else if (!unclosed) {
       return;
     }
-    ScannedGame g{s.line, static_cast<i64>(c->text.size()), static_cast<i32>(c->token_lines.size()), 0, 0, UNKNOWN_ELO,
-                  UNKNOWN_ELO, false, ""};
-    if (pgn) ReadTags(&s, &g);
-    const GameEnd end = ScanMoveText(&s, &g);
+    if (end == GameEnd::INPUT_END && s.open_kind != Unclosed::NONE) {
+      if (!c->file_end) {
+        c->clean_end = false;
+        return;
+      }
+      g.unclosed = s.open_kind;
+      g.unclosed_line = s.open_line;
+      if (!more) g.line = s.open_line;
+      ResumeAfterUnclosed(&s);
+      end = GameEnd::RESULT;
+    }
     g.token_count = static_cast<i32>(c->token_lines.size()) - g.first_token;
     c->games.push_back(g);
     if (end == GameEnd::INPUT_END) {
@@ -327,7 +424,9 @@ void ScanChunk(Chunk* c, bool pgn) {
 
 // ---- playing the scanned games, each thread on a position of its own ----
 
+// A game cut off by an unclosed comment or variation is always told, whatever the filters.
 bool IsFiltered(const CollectionSettings* s, const ScannedGame* g) {
+  if (g->unclosed != Unclosed::NONE) return false;
   if (s->min_elo > 0 && (g->white_elo < s->min_elo || g->black_elo < s->min_elo)) return true;
   return g->token_count < s->min_plies;
 }
@@ -336,6 +435,11 @@ bool IsFiltered(const CollectionSettings* s, const ScannedGame* g) {
 // that every thread may replay chunks of its own at once.
 void PlayScannedGame(Chunk* c, const ScannedGame* g, const CollectionSettings* s, Position* pos, PlayedGame* r) {
   *r = PlayedGame{0, 0, BadKind::NONE, 0, 0, static_cast<i64>(c->moves.size())};
+  if (g->unclosed != Unclosed::NONE) {
+    r->bad = g->unclosed == Unclosed::COMMENT ? BadKind::UNCLOSED_COMMENT : BadKind::UNCLOSED_VARIATION;
+    r->bad_line = g->unclosed_line;
+    return;
+  }
   if (g->set_up) {
     r->bad = BadKind::SET_UP;
     return;
@@ -400,6 +504,8 @@ struct Reader {
   i64 line;           // of carry's first byte
   bool file_start;
   i64 sequence;
+  i64 settled;     // carry before this has its lone carriage returns turned into line feeds
+  i64 line_bytes;  // of the line that carry ends in, so far
 };
 
 const char* FileName(const Reader* r, i32 index) { return r->attached != nullptr ? r->paths[0] : r->paths[index]; }
@@ -435,6 +541,7 @@ Chunk* Emit(Reader* r, i64 cut, bool file_end) {
   c->bytes.assign(r->carry, 0, static_cast<size_t>(cut));
   r->carry.erase(0, static_cast<size_t>(cut));
   r->searched = 0;
+  r->settled = std::max<i64>(r->settled - cut, 0);
   r->line += std::count(c->bytes.begin(), c->bytes.end(), '\n');
   r->file_start = false;
   return c;
@@ -444,6 +551,43 @@ void EndFile(Reader* r) {
   CloseCollectionFile(r->file);
   r->file = nullptr;
   ++r->file_index;
+}
+
+// A carriage return alone ends a line as a line feed does (files of old Mac programs); one
+// before a line feed stays a blank. The last byte waits for the next read to tell, unless the
+// file has ended.
+void SettleLineEnds(Reader* r, bool file_end) {
+  char* b = r->carry.data();
+  const i64 size = static_cast<i64>(r->carry.size());
+  const i64 last = file_end ? size : size - 1;
+  for (i64 i = r->settled; i < last; ++i) {
+    if (b[i] == '\r' && (i + 1 == size || b[i + 1] != '\n')) b[i] = '\n';
+  }
+  r->settled = std::max(r->settled, last);
+}
+
+// False when the line that the new bytes end in has grown beyond the bound: no line of a
+// collection is that long, and one without an end would otherwise fill the memory.
+bool IsLineBounded(Reader* r, i64 old) {
+  const char* b = r->carry.data();
+  const i64 size = static_cast<i64>(r->carry.size());
+  i64 i = size;
+  while (i > old && b[i - 1] != '\n') --i;
+  r->line_bytes = i > old ? size - i : r->line_bytes + size - old;
+  return r->line_bytes <= MAX_COLLECTION_LINE;
+}
+
+// The chunk of the games before the over-long line, with the error that stops the reading.
+Chunk* EmitLongLine(Reader* r, char* error) {
+  const i64 start = static_cast<i64>(r->carry.size()) - r->line_bytes;
+  const long long line = r->line + std::count(r->carry.begin(), r->carry.begin() + start, '\n');
+  std::snprintf(error, COLLECTION_ERROR_SIZE, "Error (line too long): %s:%lld: more than %lld bytes without a line end",
+                FileName(r, r->file_index), line, static_cast<long long>(MAX_COLLECTION_LINE));
+  Chunk* c = Emit(r, start, true);
+  c->error = error;
+  r->failed = true;
+  EndFile(r);
+  return c;
 }
 
 // The next chunk of the collection in order; null after the last one.
@@ -458,6 +602,8 @@ Chunk* ReadChunk(Reader* r) {
       r->file_start = true;
       r->carry.clear();
       r->searched = 0;
+      r->settled = 0;
+      r->line_bytes = 0;
       if (r->file == nullptr) {
         r->failed = true;
         Chunk* c = Emit(r, 0, true);
@@ -474,6 +620,8 @@ Chunk* ReadChunk(Reader* r) {
     r->carry.resize(old + static_cast<size_t>(block));
     const i64 n = ReadCollectionFile(r->file, reinterpret_cast<u8*>(r->carry.data() + old), block, error);
     r->carry.resize(old + static_cast<size_t>(std::max<i64>(n, 0)));
+    SettleLineEnds(r, n <= 0);
+    if (!IsLineBounded(r, static_cast<i64>(old))) return EmitLongLine(r, error);
     if (n <= 0) {
       Chunk* c = Emit(r, static_cast<i64>(r->carry.size()), true);
       if (n < 0) {
@@ -678,6 +826,14 @@ bool TakeGame(Collection* c, const ScannedGame* g, const PlayedGame* r, Move* mo
     std::copy_n(chunk->keys.begin() + static_cast<std::ptrdiff_t>(first), r->stored, keys);
   }
   if (r->bad == BadKind::NONE) return true;
+  if (r->bad == BadKind::UNCLOSED_COMMENT || r->bad == BadKind::UNCLOSED_VARIATION) {
+    const bool comment = r->bad == BadKind::UNCLOSED_COMMENT;
+    ReportBadGame(c, comment ? "unclosed comment" : "unclosed variation",
+                  comment ? "the \"{\" that opens here runs to the end of the file"
+                          : "the \"(\" that opens here runs to the end of the file",
+                  r->bad_line, false);
+    return false;
+  }
   if (r->bad == BadKind::SET_UP) {
     ReportBadGame(c, "set-up position", "the game does not start from the starting position", g->line, false);
     return false;

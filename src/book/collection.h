@@ -11,6 +11,10 @@
 #include "board/move.h"
 
 inline constexpr i32 SCANNED_TOKEN_SIZE = 512;  // a token's first 511 characters are kept
+// The longest line a collection may hold (so no word is longer either); a longer one stops
+// the reading with the file and line, rather than filling the memory with a line that never
+// ends.
+inline constexpr i64 MAX_COLLECTION_LINE = i64{1} << 20;
 
 // A value for each stored move, from the position before it and the move before that (null
 // at the start). Called on the reading threads: it must depend on its arguments alone.

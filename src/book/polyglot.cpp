@@ -167,10 +167,11 @@ void ReadPolyglotBook(PolyglotBook* book, const char* path) {
   if (file == nullptr) FailDamaged(file, nullptr, path);
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  // An empty file is the book that a collection without a frequent enough position makes.
+  // An empty file (what a collection without a frequent enough move makes) plays like no
+  // book at all: it is refused rather than loaded without a word.
   if (size == 0) {
     std::fclose(file);
-    return;
+    FatalFileError("empty book file", path);
   }
   if (size < ENTRY_BYTES || std::fseek(file, 0, SEEK_SET) != 0) FailDamaged(file, nullptr, path);
   // A stray tail shorter than an entry is no entry: the file is read up to its last whole one.

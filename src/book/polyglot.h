@@ -40,8 +40,8 @@ u64 PolyglotKey(const Move* last_move);
 u64 PolyglotKeyOf(const Position& pos, const Move* last_move);
 // The move code of a generator move: castling is stored as the king taking its own rook.
 u16 PolyglotMoveCode(const Move* move);
-// Reads the file into book; a missing file, one that cannot be read and one without a single
-// entry end the program with a message naming it. An empty file is an empty book.
+// Reads the file into book; a missing file, one that cannot be read, an empty one and one
+// without a single entry end the program with a message naming it.
 void ReadPolyglotBook(PolyglotBook* book, const char* path);
 void FreePolyglotBook(PolyglotBook* book);
 // The index of the first entry of the key, or -1 when the book does not hold it.

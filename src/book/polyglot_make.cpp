@@ -263,24 +263,32 @@ bool WriteRecords(std::FILE* file, const BookRecord* records, i64 n) {
   return true;
 }
 
+// A PGN-built move needs its games, a result above all losses and its share of the points.
+bool IsKeptEntry(const BuildEntry& e, const BookFilter* filter) {
+  if (e.n < filter->min_games || e.sum == 0) return false;
+  return static_cast<double>(e.sum) / (2.0 * e.n) >= filter->min_score;
+}
+
 // Positions by key, each position's moves heaviest first and, between equals, in the order
-// first seen. PGN-built moves need min_count games and a result above all losses; text-built
-// moves all stay.
-void WritePolyglotBook(const BuildTable* t, bool is_pgn, i32 min_count, const char* path) {
+// first seen; text-built moves all stay. The number of entries written.
+i64 WritePolyglotBook(const BuildTable* t, bool is_pgn, const BookFilter* filter, const char* path) {
   std::FILE* file = std::fopen(path, "wb");
   if (file == nullptr) FatalFileError("cannot create file", path);
   bool failed = false;
+  i64 written = 0;
   std::vector<BookRecord> run;
   for (i64 i = 0; i < t->count && !failed;) {
     run.clear();
     i64 j = i;
     for (; j < t->count && t->entries[j].key == t->entries[i].key; ++j) {
       const BuildEntry& e = t->entries[j];
-      if (is_pgn && (e.n < min_count || e.sum == 0)) continue;
-      run.push_back(BookRecord{e.key, e.move, is_pgn ? e.sum : e.n});
+      if (is_pgn && !IsKeptEntry(e, filter)) continue;
+      // Uniform weights leave the moves in the order first seen, as the format's own tool does.
+      run.push_back(BookRecord{e.key, e.move, filter->uniform ? u16{1} : is_pgn ? e.sum : e.n});
     }
     std::stable_sort(run.begin(), run.end(), [](const BookRecord& a, const BookRecord& b) { return a.weight > b.weight; });
     failed = !WriteRecords(file, run.data(), static_cast<i64>(run.size()));
+    written += static_cast<i64>(run.size());
     i = j;
   }
   if (std::fclose(file) != 0) failed = true;
@@ -290,14 +298,15 @@ void WritePolyglotBook(const BuildTable* t, bool is_pgn, i32 min_count, const ch
     if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
     FatalFileError("cannot write file", path);
   }
+  return written;
 }
 
 }  // namespace
 
-CollectionCounts MakePolyglotBook(const char* book_path, const char* const* input_paths, i32 input_count,
-                                  const CollectionSettings* settings, i32 max_plies, i32 min_count, i64 batch_plies) {
+BookMade MakePolyglotBook(const char* book_path, const char* const* input_paths, i32 input_count,
+                          const CollectionSettings* settings, const BookFilter* filter, i64 batch_plies) {
   CollectionSettings with_keys = *settings;
-  with_keys.stored_plies = std::clamp(max_plies, 0, MAX_BOOK_PLIES);
+  with_keys.stored_plies = std::clamp(filter->max_plies, 0, MAX_POLYGLOT_PLIES);
   with_keys.key_of = PlyKey;
   Collection* collection = OpenCollection(input_paths, input_count, &with_keys);
   BuildTable table{};
@@ -305,14 +314,17 @@ CollectionCounts MakePolyglotBook(const char* book_path, const char* const* inpu
   batches.room = batch_plies > 0 ? std::min<i64>(batch_plies, UINT32_MAX) : BATCH_PLIES;
   batches.beside = settings->threads > 1;
   for (i32 i = 0; i < (batches.beside ? 2 : 1); ++i) Resize(&batches.plies[i], batches.room);
-  static Move moves[MAX_BOOK_PLIES];
-  static u64 keys[MAX_BOOK_PLIES];
+  static Move moves[MAX_POLYGLOT_PLIES];
+  static u64 keys[MAX_POLYGLOT_PLIES];
   CollectionGame game;
   while (ReadCollectionGame(collection, moves, keys, &game)) {
     // A missing Result tag, "*" and anything else count as a draw, as in the format's own tool.
     const i32 white = settings->is_pgn ? game.white_result : 0;
     for (i32 i = 0; i < game.stored; ++i) {
-      AddPly(&table, &batches, keys[i], PolyglotMoveCode(&moves[i]), 1 + (i % 2 == 0 ? white : -white));
+      // The positions of the other side are never written: their plies need not be counted.
+      const i32 side = IsWhiteMove(&moves[i]) ? WHITE : BLACK;
+      if (filter->only_side >= 0 && side != filter->only_side) continue;
+      AddPly(&table, &batches, keys[i], PolyglotMoveCode(&moves[i]), 1 + (side == WHITE ? white : -white));
     }
   }
   const CollectionCounts counts = CollectionGameCounts(collection);
@@ -321,9 +333,9 @@ CollectionCounts MakePolyglotBook(const char* book_path, const char* const* inpu
   if (batches.merging.joinable()) batches.merging.join();
   for (BatchPly* plies : batches.plies) std::free(plies);
   std::free(table.touched);
-  WritePolyglotBook(&table, settings->is_pgn, min_count, book_path);
+  const i64 entries = WritePolyglotBook(&table, settings->is_pgn, filter, book_path);
   std::free(table.entries);
-  return counts;
+  return BookMade{counts, entries};
 }
 
 void ShowPolyglotBook(const char* book_path, const char* listing_path) {

@@ -20,6 +20,7 @@
 #include "board/utility.h"
 #include "board/zobrist.h"
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "engine/engine.h"
 #include "engine/protocol.h"
 #include "records/dump.h"
@@ -42,7 +43,8 @@ constexpr i32 FORMAT_VALUE_MAX = 31;
 constexpr size_t CONFIGURATION_DETAIL_SIZE = 128;  // the option names a configuration error lists
 constexpr i64 MAX_FILTER_VALUE = 100000;
 constexpr i64 MAX_THREADS = 256;
-constexpr int GAMES_LEFT_OUT_STATUS = 2;  // the book is written, without some bad games
+constexpr int GAMES_LEFT_OUT_STATUS = 2;  // the book is written, without some bad games or empty
+constexpr i64 MAX_PERCENT = 100;
 
 // Every -f of the command line, in order: a book is built from several collections.
 std::vector<std::string> input_paths;
@@ -59,6 +61,8 @@ constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
     {"--show-book", true},  {"--format", false},   {"-f", false},         {"-o", false},
     {"--book", false},      {"--elo", false},       {"--threads", false},   {"--skip-bad-games", true},
     {"--min-elo", false},   {"--min-plies", false},
+    {"--max-ply", false},   {"--min-game", false},  {"--min-score", false}, {"--only-white", true},
+    {"--only-black", true}, {"--uniform", true},
 };
 
 constexpr i32 HELP_WIDTH = 79;         // lines without the program name
@@ -91,8 +95,13 @@ constexpr const char* HELP_LINES[] = {
     "  --min-elo N       only games whose players are both rated N or more",
     "  --min-plies N     only games of N plies or more",
     "  --threads N       threads that read the collections (default: all cores)",
+    "  --max-ply N       the first N plies of each game (default: 30)",
+    "  --min-game N      a move needs N games (default: 5)",
+    "  --min-score P     .bin: a move needs P percent of the points (default: 0)",
+    "  --only-white      .bin: only White's moves (--only-black: Black's)",
+    "  --uniform         .bin: every move weighs 1",
 };
-static_assert(std::size(HELP_LINES) == 27);
+static_assert(std::size(HELP_LINES) == 32);
 
 constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
 constexpr bool HelpLinesFit() {
@@ -273,9 +282,47 @@ std::vector<std::string> CollectionFiles(bool is_pgn) {
   return files;
 }
 
+// A share of the points in percent, as a decimal number from 0 to 100 ("67", "0.5"), as a
+// fraction of 1.
+double ReadPercentOption(const OptionEntry* table, const char* name) {
+  if (!IsPresentOption(table, OPTION_COUNT, name)) return 0.0;
+  const char* value = GetOptionValueByName(table, OPTION_COUNT, name);
+  const char* p = value;
+  i32 digits = 0;
+  while (*p >= '0' && *p <= '9') ++p, ++digits;
+  if (*p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p, ++digits;
+  }
+  const double percent = digits > 0 && *p == '\0' ? std::strtod(value, nullptr) : -1.0;
+  if (percent < 0.0 || percent > MAX_PERCENT) FatalErrorF("%s: invalid option value (\"%s=%s\")", MY_FILE_NAME, name, value);
+  return percent / 100.0;
+}
+
+// What the book keeps: the Polyglot builder's options, of which the own format takes the
+// first two.
+BookFilter ReadBookFilter(const OptionEntry* table, bool is_bin) {
+  BookFilter filter;
+  filter.max_plies = ReadCountOption(table, "--max-ply", filter.max_plies, 0, is_bin ? MAX_POLYGLOT_PLIES : MAX_BOOK_PLIES);
+  filter.min_games = ReadCountOption(table, "--min-game", filter.min_games, 0, MAX_FILTER_VALUE);
+  filter.min_score = ReadPercentOption(table, "--min-score");
+  const bool white = IsPresentOption(table, OPTION_COUNT, "--only-white");
+  const bool black = IsPresentOption(table, OPTION_COUNT, "--only-black");
+  if (white && black) FatalErrorF("%s: invalid option configuration (--only-white does not go with --only-black)", MY_FILE_NAME);
+  filter.only_side = white ? WHITE : black ? BLACK : -1;
+  filter.uniform = IsPresentOption(table, OPTION_COUNT, "--uniform");
+  for (const char* name : {"--min-score", "--only-white", "--only-black", "--uniform"}) {
+    if (!is_bin && IsPresentOption(table, OPTION_COUNT, name)) {
+      FatalErrorF("%s: invalid option configuration (%s builds Polyglot books, named *.bin)", MY_FILE_NAME, name);
+    }
+  }
+  return filter;
+}
+
 void RunMakeBookMode(const OptionEntry* table) {
-  EnsureOptionConfiguration(table, OPTION_COUNT, 8, "--make-book", 1, "--format", 1, "-f", 1, "-o", 0, "--skip-bad-games", 0,
-                            "--min-elo", 0, "--min-plies", 0, "--threads", 0);
+  EnsureOptionConfiguration(table, OPTION_COUNT, 14, "--make-book", 1, "--format", 1, "-f", 1, "-o", 0, "--skip-bad-games", 0,
+                            "--min-elo", 0, "--min-plies", 0, "--threads", 0, "--max-ply", 0, "--min-game", 0,
+                            "--min-score", 0, "--only-white", 0, "--only-black", 0, "--uniform", 0);
   char format[FORMAT_VALUE_MAX + 1];
   const char* value = GetOptionValueByName(table, OPTION_COUNT, "--format");
   if (std::strcmp(value, "pgn") != 0 && std::strcmp(value, "txt") != 0) {
@@ -285,6 +332,7 @@ void RunMakeBookMode(const OptionEntry* table) {
   char output[sizeof bf];
   CopyText(output, sizeof output,
            IsPresentOption(table, OPTION_COUNT, "-o") ? GetOptionValueByName(table, OPTION_COUNT, "-o") : DEFAULT_BOOK);
+  const BookFilter filter = ReadBookFilter(table, IsPolyglotBookPath(output));
   CollectionSettings settings{};
   settings.is_pgn = std::strcmp(format, "pgn") == 0;
   settings.skip_bad_games = IsPresentOption(table, OPTION_COUNT, "--skip-bad-games");
@@ -299,8 +347,8 @@ void RunMakeBookMode(const OptionEntry* table) {
     RefuseOutputOverInput(file.c_str(), output);
     paths.push_back(file.c_str());
   }
-  const CollectionCounts counts =
-      MakeBookFromCollections(output, paths.data(), static_cast<i32>(paths.size()), &settings, 30, 5);
+  const BookMade made = MakeBookFromCollections(output, paths.data(), static_cast<i32>(paths.size()), &settings, &filter);
+  const CollectionCounts counts = made.counts;
   const bool filtered = settings.min_elo > 0 || settings.min_plies > 0;
   if (settings.skip_bad_games || filtered) {
     std::fprintf(stderr, "%lld games read, %lld left out", static_cast<long long>(counts.games),
@@ -308,7 +356,13 @@ void RunMakeBookMode(const OptionEntry* table) {
     if (filtered) std::fprintf(stderr, ", %lld filtered out", static_cast<long long>(counts.filtered));
     std::fputc('\n', stderr);
   }
-  std::exit(counts.bad > 0 ? GAMES_LEFT_OUT_STATUS : 0);
+  // A book without a move plays like no book at all: the build says so rather than succeed.
+  if (made.entries == 0) {
+    std::fprintf(stderr, "Error (empty book): %s holds no move (%lld games read", output, static_cast<long long>(counts.games));
+    if (settings.is_pgn) std::fprintf(stderr, "; a move needs %d games and a result above a loss", filter.min_games);
+    std::fprintf(stderr, ")\n");
+  }
+  std::exit(counts.bad > 0 || made.entries == 0 ? GAMES_LEFT_OUT_STATUS : 0);
 }
 
 void RunShowBookMode(const OptionEntry* table) {

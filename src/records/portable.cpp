@@ -148,7 +148,7 @@ bool SplitPgnTagLine(const char* line, char* buffer) {
 
   i = 1;  // the name follows the "["
   i32 n = 0;
-  while (line[i] != '\0' && line[i] != ' ' && line[i] != '\r') name[n++] = line[i++];
+  while (line[i] != '\0' && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') name[n++] = line[i++];
   name[n] = '\0';
   while (line[i] != '\0' && line[i] != '"' && line[i] != '\r') ++i;
   if (line[i] != '"') return true;  // no value on this line
