@@ -17,6 +17,7 @@
 #include "records/notation.h"
 #include "records/setboard.h"
 #include "search/fsearch.h"
+#include "search/rootsearch.h"
 #include "search/search.h"
 
 static constexpr const char* POSITIONS[] = {

@@ -19,6 +19,7 @@
 #include "records/notation.h"
 #include "records/portable.h"
 #include "search/fsearch.h"
+#include "search/rootsearch.h"
 #include "search/search.h"
 
 namespace {

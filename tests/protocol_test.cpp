@@ -114,7 +114,8 @@ TEST(ProtocolTest, HandshakeAnnouncesTheFeaturesThenTheSettings) {
                           "feature option=\"Random -check 1\"",                           "feature option=\"Resign -check 1\"",
                           "feature option=\"UCI_LimitStrength -check 0\"",
                           "feature option=\"UCI_Elo -spin 1500 600 2000\"",
-                          "feature option=\"MultiPV -spin 1 1 256\"",                     "feature done=1"};
+                          "feature option=\"MultiPV -spin 1 1 256\"",
+                          "feature option=\"Search -combo classic\"",                    "feature done=1"};
   EXPECT_EQ(engine.Exchange({"xboard", "protover 2"}), expected);
   // Answers to the features change nothing visible, whatever their name.
   EXPECT_EQ(engine.Exchange({"accepted ping", "rejected sigint", "accepted nonsense", "accepted", "random"}), Lines{});
@@ -584,8 +585,8 @@ TEST(ProtocolTest, SettingsAreAnnouncedWithTheCommandLinesValues) {
   for (const Case& c : cases) {
     Engine engine(c.options, dir);
     const Lines features = engine.Exchange({"protover 2"});
-    ASSERT_EQ(features.size(), 28u);
-    EXPECT_EQ(Lines(features.begin() + 21, features.end() - 2), c.settings);
+    ASSERT_EQ(features.size(), 29u);
+    EXPECT_EQ(Lines(features.begin() + 21, features.end() - 3), c.settings);
   }
 }
 
@@ -634,7 +635,7 @@ TEST(ProtocolTest, StrengthOptionsTakeACheckAndARatingWithinTheRange) {
                    "Error (invalid option value): option UCI_Elo=", "Error (invalid option value): option UCI_Elo=12x",
                    "Error (unknown command): option UCI_Elo 1200"}));
   const Lines features = engine.Exchange({"protover 2"});
-  ASSERT_EQ(features.size(), 28u);
+  ASSERT_EQ(features.size(), 29u);
   EXPECT_EQ(features[24], "feature option=\"UCI_LimitStrength -check 1\"");
   EXPECT_EQ(features[25], "feature option=\"UCI_Elo -spin 1200 600 2000\"");
   EXPECT_EQ(engine.Quit(), 0);
@@ -815,7 +816,7 @@ void ExpectLinesOfOneIteration(const Lines& lines, size_t count, const std::set<
 
 TEST(ProtocolTest, AnalysisShowsSeveralLinesAndLeavesOutExcludedMoves) {
   Engine engine;
-  EXPECT_EQ(engine.Exchange({"protover 2", "accepted exclude", "new", "post", "sd 4", "option MultiPV=3"}).size(), 28u);
+  EXPECT_EQ(engine.Exchange({"protover 2", "accepted exclude", "new", "post", "sd 4", "option MultiPV=3"}).size(), 29u);
   engine.Send("analyze");
   const Lines first = AnalysisLines(engine, 4, 3);
   ExpectLinesOfOneIteration(first, 3, {});

@@ -10,6 +10,7 @@
 #include "game/finish.h"
 #include "records/notation.h"
 #include "search/fsearch.h"
+#include "search/rootsearch.h"
 #include "search/search.h"
 #include "support/engine_setup.h"
 

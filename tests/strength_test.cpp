@@ -8,6 +8,7 @@
 #include "game/finish.h"
 #include "records/notation.h"
 #include "search/fsearch.h"
+#include "search/rootsearch.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "support/engine_setup.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "search/rootsearch.h"
 #include "search/search.h"
 #include "support/engine_process.h"
 #include "support/xboard_session.h"

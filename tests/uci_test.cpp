@@ -119,12 +119,13 @@ TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
       "option name Ponder type check default true",
       "option name OwnBook type check default false",
       "option name Clear Hash type button",
-      "option name MultiPV type spin default 1 min 1 max 256",
       "option name Move Overhead type spin default 100 min 0 max 5000",
       "option name UCI_Chess960 type check default false",
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 1500 min 600 max 2000",
+      "option name MultiPV type spin default 1 min 1 max 256",
       "option name Threads type spin default 1 min 1 max 256",
+      "option name Search type combo default classic var classic",
       "uciok",
   };
   EXPECT_EQ(uci.Handshake(), expected);

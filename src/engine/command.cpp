@@ -26,6 +26,7 @@
 #include "records/dump.h"
 #include "records/enforce.h"
 #include "search/evaluate.h"
+#include "search/rootsearch.h"
 #include "search/search.h"
 #include "search/hash.h"
 #include "search/strength.h"
@@ -62,7 +63,7 @@ constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
     {"--book", false},      {"--elo", false},       {"--threads", false},   {"--skip-bad-games", true},
     {"--min-elo", false},   {"--min-plies", false},
     {"--max-ply", false},   {"--min-game", false},  {"--min-score", false}, {"--only-white", true},
-    {"--only-black", true}, {"--uniform", true},
+    {"--only-black", true}, {"--uniform", true},    {"--search", false},
 };
 
 constexpr i32 HELP_WIDTH = 79;         // lines without the program name
@@ -78,6 +79,7 @@ constexpr const char* HELP_LINES[] = {
     "  --no-random       disable game variation",
     "  --no-resign       disable game resignation",
     "  --elo N           play at the strength of rating N (600 to 2000)",
+    "  --search NAME     search with the root search NAME (default: classic)",
     "  --verbose         enable verbose output",
     "  --version         display version information and exit",
     "  --help            display this help and exit",
@@ -101,7 +103,7 @@ constexpr const char* HELP_LINES[] = {
     "  --only-white      .bin: only White's moves (--only-black: Black's)",
     "  --uniform         .bin: every move weighs 1",
 };
-static_assert(std::size(HELP_LINES) == 32);
+static_assert(std::size(HELP_LINES) == 33);
 
 constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
 constexpr bool HelpLinesFit() {
@@ -416,6 +418,12 @@ void ApplyPlayOptions(const OptionEntry* table) {
     }
     engine_state.strength_elo = static_cast<i32>(elo);
     engine_state.limit_strength = 1;
+  }
+  if (IsPresentOption(table, OPTION_COUNT, "--search")) {
+    const char* value = GetOptionValueByName(table, OPTION_COUNT, "--search");
+    const i32 index = FindRootSearch(value);
+    if (index < 0) FatalErrorF("%s: invalid option value (\"--search=%s\")", MY_FILE_NAME, value);
+    engine_state.root_search = index;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "records/portable.h"
 #include "search/fsearch.h"
 #include "search/hash.h"
+#include "search/rootsearch.h"
 #include "search/search.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/command.h"
 #include "engine/control.h"
 #include "engine/engine.h"
+#include "engine/options.h"
 #include "records/blog.h"
 #include "records/notation.h"
 #include "records/portable.h"
@@ -86,38 +87,6 @@ void SetTag(const char* name, const char* value) {
   SetPgnTagValueByName(&pgn_game_info, name, bounded);
 }
 
-// The engine's switches that the interface may set with "option NAME=VALUE".
-struct EngineOption {
-  const char* name;
-  u8 EngineState::*flag;
-  bool (*apply)(bool on);  // null: the flag is simply set
-};
-
-bool SwitchBookOption(bool on) {
-  if (SwitchBook(on)) return true;
-  ReportError("file does not exist", BookFilePath());
-  return false;
-}
-
-constexpr EngineOption ENGINE_OPTIONS[] = {
-    {"Book", &EngineState::use_book, SwitchBookOption},
-    {"Random", &EngineState::use_random, nullptr},
-    {"Resign", &EngineState::may_resign, nullptr},
-    {"UCI_LimitStrength", &EngineState::limit_strength, nullptr},
-};
-
-// The settings with a number, shown as spin boxes.
-struct EngineSpinOption {
-  const char* name;
-  i32 EngineState::*value;
-  i32 min;
-  i32 max;
-};
-
-constexpr EngineSpinOption ENGINE_SPIN_OPTIONS[] = {
-    {"UCI_Elo", &EngineState::strength_elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX},
-};
-
 void SendFeatures() {
   char text[128];
   SendCommand("feature done=0");
@@ -131,17 +100,7 @@ void SendFeatures() {
   // command line, each with its value now.
   SendCommand("feature memory=1");
   SendCommand("feature smp=1");
-  for (const EngineOption& option : ENGINE_OPTIONS) {
-    std::snprintf(text, sizeof text, "feature option=\"%s -check %d\"", option.name, engine_state.*option.flag);
-    SendCommand(text);
-  }
-  for (const EngineSpinOption& option : ENGINE_SPIN_OPTIONS) {
-    std::snprintf(text, sizeof text, "feature option=\"%s -spin %d %d %d\"", option.name, engine_state.*option.value,
-                  option.min, option.max);
-    SendCommand(text);
-  }
-  std::snprintf(text, sizeof text, "feature option=\"MultiPV -spin %d 1 %d\"", AnalysisLines(), MAX_ANALYSIS_LINES);
-  SendCommand(text);
+  SendOptionAnnouncements(IN_XBOARD);
   SendCommand("feature done=1");
 }
 
@@ -292,12 +251,8 @@ bool MemoryCommand(const char* line) {
     ReportError("invalid hash size", line);
     return true;
   }
-  // Tables too large for this machine leave the old ones in place: a game in progress goes on.
-  if (!ResizeHashTable(megabytes)) {
+  if (FindProtocolOption("Hash", IN_BOTH)->set(megabytes) == OptionResult::NO_MEMORY)
     ReportError("cannot create hash tables", line);
-    return true;
-  }
-  engine_state.hash_size = megabytes;
   return true;
 }
 
@@ -310,51 +265,42 @@ bool CoresCommand(const char* line) {
     ReportError("invalid number of cores", line);
     return true;
   }
-  engine_state.threads = cores;
+  FindProtocolOption("Threads", IN_BOTH)->set(cores);
   return true;
 }
 
-// A whole number within the spin box's range, and nothing after it.
-bool SetSpinOption(const EngineSpinOption& option, const char* value) {
-  i32 number = 0;
-  if (!ReadNumber(&value, &number) || *SkipBlanks(value) != '\0' || number < option.min || number > option.max) return false;
-  engine_state.*option.value = number;
-  return true;
-}
-
-// "option NAME=VALUE" for one of the check or spin boxes of the feature announcement.
+// "option NAME=VALUE" for one of the options of the feature announcement ("option NAME" for a
+// button).
 bool OptionCommand(const char* line) {
   const char* text = SkipBlanks(line + std::strlen("option"));
   const char* equals = std::strchr(text, '=');
-  if (equals == nullptr) return false;
-  const size_t length = static_cast<size_t>(equals - text);
-  const char* value = equals + 1;
-  for (const EngineOption& option : ENGINE_OPTIONS) {
-    if (std::strlen(option.name) != length || std::strncmp(option.name, text, length) != 0) continue;
-    if ((value[0] != '0' && value[0] != '1') || value[1] != '\0') {
+  char name[128];
+  const size_t length = equals != nullptr ? static_cast<size_t>(equals - text) : std::strlen(text);
+  if (length >= sizeof name) {
+    ReportError("unknown option", line);
+    return true;
+  }
+  std::memcpy(name, text, length);
+  name[length] = '\0';
+  const OptionDef* option = FindProtocolOption(name, IN_XBOARD);
+  if (equals == nullptr && (option == nullptr || option->kind != OptionKind::BUTTON)) return false;
+  if (option == nullptr) {
+    ReportError("unknown option", line);
+    return true;
+  }
+  switch (SetOptionFromXboard(*option, equals != nullptr ? equals + 1 : "")) {
+    case OptionResult::REFUSED:
       ReportError("invalid option value", line);
-      return true;
-    }
-    const bool on = value[0] == '1';
-    if (option.apply == nullptr || option.apply(on)) engine_state.*option.flag = on ? 1 : 0;
-    return true;
+      break;
+    case OptionResult::NO_BOOK_FILE:
+      ReportError("file does not exist", BookFilePath());
+      break;
+    case OptionResult::NO_MEMORY:
+      ReportError("cannot create hash tables", line);
+      break;
+    case OptionResult::DONE:
+      break;
   }
-  for (const EngineSpinOption& option : ENGINE_SPIN_OPTIONS) {
-    if (std::strlen(option.name) != length || std::strncmp(option.name, text, length) != 0) continue;
-    if (!SetSpinOption(option, value)) ReportError("invalid option value", line);
-    return true;
-  }
-  if (length == std::strlen("MultiPV") && std::strncmp(text, "MultiPV", length) == 0) {
-    const char* cursor = value;
-    i32 lines = 0;
-    if (!ReadNumber(&cursor, &lines) || *cursor != '\0' || lines < 1 || lines > MAX_ANALYSIS_LINES) {
-      ReportError("invalid option value", line);
-    } else {
-      SetAnalysisLines(lines);
-    }
-    return true;
-  }
-  ReportError("unknown option", line);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "records/portable.h"
 #include "search/fsearch.h"
+#include "search/rootsearch.h"
 #include "search/search.h"
 #include "search/tableline.h"
 

@@ -23,6 +23,7 @@ void InitializeEngineState() {
   engine_state.verbose = 0;
   engine_state.hash_size = 128;
   engine_state.threads = 1;
+  engine_state.root_search = 0;
 }
 
 void NewEngineState() {

@@ -25,6 +25,7 @@ struct EngineState {
   u8 limit_strength;
   i32 strength_elo;  // the rating played at while limit_strength is set
   i32 threads;    // search threads, from the next search on
+  i32 root_search;  // the registered root search the next search runs (0: the classic one)
 };
 
 inline constexpr i32 MAX_SEARCH_THREADS = 256;

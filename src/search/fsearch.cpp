@@ -18,6 +18,7 @@
 #include "search/hash.h"
 #include "search/quiesce.h"
 #include "search/strength.h"
+#include "search/rootsearch.h"
 #include "search/search.h"
 
 static SearchThread main_thread;

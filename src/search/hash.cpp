@@ -264,3 +264,8 @@ i32 HashFullPerMille() {
   for (u32 i = 1; i <= SAMPLE; i++) used += ReadHashSlot(&hash_table_2[i]).key != 0;
   return used;
 }
+
+TranspositionTables& SharedTranspositionTables() {
+  static TranspositionTables tables;
+  return tables;
+}

@@ -5,6 +5,7 @@
 // threads' writes reads as a miss. A probe that misses reads the key word alone, which never
 // lies across two cache lines, and so needs only the line the search loaded ahead of it.
 #pragma once
+#include "board/move.h"
 #include "board/types.h"
 
 struct HashEntry {
@@ -19,7 +20,7 @@ struct HashSlot {
   i32 eval;
   u16 depth;  // quarter plies; 2000 for a mate bound
   u16 type;   // HASH_UPPER, HASH_EXACT, HASH_LOWER
-  i16 move;   // generation index of the best move, -1 for none
+  i16 move;   // generation index of the best move, -1 for none, or a packed move (below)
   i16 age;    // game ply of the store (depth-preferred table only)
 };
 
@@ -119,3 +120,49 @@ inline void PrefetchHashTable(const QuiescenceTable& q, u64 key) {
 inline void PrefetchQuiescenceHashTable(const QuiescenceTable& q, u64 key) {
   __builtin_prefetch(&q.slots[static_cast<u32>(key) & q.mask]);
 }
+
+// The move field of an entry holds what the storing search put there. The classic search stores
+// the move's index in the generator's order (0 and up, -1 for none); a search that orders its
+// moves otherwise stores the move itself, packed: from and to squares, and a kind that tells a
+// promotion (its piece type) and a castling (KING, which no pawn becomes) from a plain move,
+// as in Chess960 a castling and a king's step may join the same squares. The top bit makes a
+// packed move negative, and -1 is no packed move: its squares would be the same one.
+inline constexpr u16 PACKED_MOVE_FLAG = 0x8000;
+inline constexpr i32 NO_TABLE_MOVE = -1;
+
+inline i32 PackTableMove(const Move& m) {
+  const u8 promoted = TypeOf(m.new_piece) != TypeOf(m.piece) ? TypeOf(m.new_piece) : 0;
+  const u8 kind = m.castle ? KING : promoted;
+  const u16 packed = PACKED_MOVE_FLAG | u16{kind} << 12 | static_cast<u16>(m.to << 6) | static_cast<u16>(m.from);
+  return static_cast<i16>(packed);
+}
+inline bool IsPackedTableMove(i32 field) { return field < NO_TABLE_MOVE && field >= INT16_MIN; }
+// The generated move that a packed field names.
+inline bool IsPackedMoveOf(i32 field, const Move& m) { return IsPackedTableMove(field) && PackTableMove(m) == field; }
+
+// The tables as one object, as a search is handed them: the probes and stores of both searches,
+// the clearing, the size and how full they are. Moves go in and out as the fields above.
+class TranspositionTables {
+ public:
+  i32 Probe(u64 key, i32 alpha, i32 beta, i32 depth, i32* move) const {
+    return ProbeHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), alpha, beta, depth, move);
+  }
+  void Store(u64 key, i32 eval, i32 depth, i32 type, i32 move) {
+    StoreHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), eval, depth, type, move);
+  }
+  i32 ProbeQuiescence(u64 key, i32 alpha, i32 beta, i32* move) const {
+    return ProbeQuiescenceHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), alpha, beta, move);
+  }
+  void StoreQuiescence(u64 key, i32 eval, i32 type, i32 move) {
+    StoreQuiescenceHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), eval, type, move);
+  }
+  void Prefetch(u64 key) const { PrefetchHashTable(SharedQuiescenceTable(), key); }
+  // The game ply the depth-preferred stores count their age from.
+  void SetAge(i32 game_ply) { SetHashTableAge(game_ply); }
+  void Clear() { NewHashTable(); }
+  // New, empty tables; false (the tables as they were) without the memory.
+  bool Resize(i32 megabytes) { return ResizeHashTable(megabytes); }
+  i32 HashFullPerMille() const { return ::HashFullPerMille(); }
+  u32 Slots() const { return hash_table_size; }
+};
+TranspositionTables& SharedTranspositionTables();

@@ -17,6 +17,7 @@
 #include "records/notation.h"
 #include "search/fsearch.h"
 #include "search/hash.h"
+#include "search/rootsearch.h"
 #include "search/strength.h"
 #include "search/tableline.h"
 
@@ -590,12 +591,16 @@ u64 HelperNodes() {
 
 }  // namespace
 
-void StopHelpers() {
+namespace {
+
+void StopClassicHelpers() {
   JoinHelpers();
   running_helpers.store(0, std::memory_order_relaxed);
 }
 
-u64 SearchNodes() { return search_info.nodes + HelperNodes(); }
+u64 ClassicNodes() { return search_info.nodes + HelperNodes(); }
+
+}  // namespace
 
 u64 PublishedNodes() { return MainSearchThread().published_nodes.load(std::memory_order_relaxed) + HelperNodes(); }
 
@@ -620,13 +625,14 @@ static i32 PlayDeepestResult(i32 main_depth, i32 score, Move* best_move, Move* e
   return results[chosen].score;
 }
 
-i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
-  SearchThread& t = MainSearchThread();
-  CopySearchPosition(game_position, t.pos);
-  SetHashTableAge(game_state.ply_count);
-  const i32 limit = engine_state.depth_limit < DEEPEST_FULL_PLY ? engine_state.depth_limit : DEEPEST_FULL_PLY;
+static i32 ClassicFindBestMove(SearchContext& context, Move* best_move, Move* expected_reply) {
+  SearchThread& t = *context.main_thread;
+  const Move* last_move = context.last_move;
+  CopySearchPosition(*context.position, t.pos);
+  context.tables->SetAge(context.game_ply);
+  const i32 limit = context.depth_limit < DEEPEST_FULL_PLY ? context.depth_limit : DEEPEST_FULL_PLY;
   // A limited strength plays with one thread: its weakening is measured in one thread's nodes.
-  thread_count = engine_state.limit_strength ? 1 : engine_state.threads;
+  thread_count = engine_state.limit_strength ? 1 : context.threads;
   defer_busy_moves = thread_count > 1;
   t.published_nodes.store(0, std::memory_order_relaxed);
   // Set before any helper starts: helpers read it for the whole search.
@@ -638,9 +644,29 @@ i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
   if (running_helpers.load(std::memory_order_relaxed) == 0) return score;
   JoinHelpers();
   // Every thread's nodes stay counted in the main thread's once the helpers are gone.
-  const u64 nodes = SearchNodes();
+  const u64 nodes = ClassicNodes();
   score = PlayDeepestResult(depth, score, best_move, expected_reply);
   running_helpers.store(0, std::memory_order_relaxed);
-  search_info.nodes = nodes;
+  t.info.nodes = nodes;
   return score;
+}
+
+namespace {
+
+// The iterative deepening above with its helpers, the engine's first search.
+class ClassicSearch final : public RootSearch {
+ public:
+  const char* Name() const override { return "classic"; }
+  i32 FindBestMove(SearchContext& context, Move* best_move, Move* expected_reply) override {
+    return ClassicFindBestMove(context, best_move, expected_reply);
+  }
+  u64 Nodes() const override { return ClassicNodes(); }
+  void StopHelpers() override { StopClassicHelpers(); }
+};
+
+}  // namespace
+
+RootSearch& ClassicRootSearch() {
+  static ClassicSearch classic;
+  return classic;
 }

@@ -13,13 +13,6 @@ u64 TimeBudget(u64 time_left);
 // the clock's share when the clock leaves less.
 u64 SearchBudget(u64 time_left, u64 move_time);
 bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment);
-// Searches the game's position with engine_state.threads threads; the move and the expected
-// reply are the main thread's unless a helper completed a deeper iteration.
-i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move);
-// Stops the helpers of a search going on and waits for their end (nothing without helpers).
-void StopHelpers();
-// The nodes of every thread of the search going on (or of the last one).
-u64 SearchNodes();
 // The same sum as every thread may read it: the counts the threads published at their polls.
 u64 PublishedNodes();
 

@@ -19,16 +19,22 @@ bool IsLegalHere(Position& pos, const Move* m, const Move* last_move) {
   return false;
 }
 
-// The tables name a move by its place in the generation order.
+// The tables name a move by its place in the generation order, or by the move itself when the
+// search that stored it orders its moves another way.
 bool TableMove(Position& pos, const Move* last_move, Move* move) {
-  i32 index = -1;
+  i32 field = NO_TABLE_MOVE;
   ProbeHashTable(static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32), -KING_CAPTURE, KING_CAPTURE, 0,
-                 &index);
-  if (index < 0) return false;
+                 &field);
+  if (field == NO_TABLE_MOVE) return false;
   Move list[MAX_MOVES];
   i32 n = 0;
   GenerateAllMoves(pos, list, &n, last_move);
-  if (index >= n || !IsLegalMove(pos, &list[index])) return false;
+  i32 index = field;
+  if (IsPackedTableMove(field)) {
+    index = 0;
+    while (index < n && !IsPackedMoveOf(field, list[index])) index++;
+  }
+  if (index < 0 || index >= n || !IsLegalMove(pos, &list[index])) return false;
   *move = list[index];
   return true;
 }

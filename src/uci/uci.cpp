@@ -16,8 +16,10 @@
 #include "board/utility.h"
 #include "platform/clock.h"
 #include "book/book.h"
+#include "engine/analysis.h"
 #include "engine/command.h"
 #include "engine/engine.h"
+#include "engine/options.h"
 #include "game/finish.h"
 #include "game/game.h"
 #include "io/channel.h"
@@ -28,19 +30,13 @@
 #include "search/evaluate.h"
 #include "search/fsearch.h"
 #include "search/hash.h"
+#include "search/rootsearch.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/tableline.h"
 
 namespace {
 
-constexpr i64 HASH_MIN = 1;
-constexpr i64 HASH_MAX = MAX_HASH_SIZE;
-// Kept back from every clock: the interface's own delay in passing the move on, and a
-// process switch or two on a loaded machine.
-constexpr i64 MOVE_OVERHEAD_DEFAULT = 100;
-constexpr i64 MOVE_OVERHEAD_MAX = 5000;
-constexpr i64 MULTIPV_MAX = 256;
 // A search tells its current root move only after it has run this long (centiseconds): on
 // shorter searches the lines would only flood the interface.
 constexpr u64 CURRMOVE_AFTER = 100;
@@ -58,10 +54,6 @@ struct Words {
 
 struct Settings {
   bool debug;
-  bool own_book;
-  bool ponder;
-  i64 move_overhead;  // milliseconds
-  i64 multipv;        // lines of analysis, 1 for the best line alone
 };
 
 // What the searching go has been told meanwhile.
@@ -93,13 +85,6 @@ void SplitWords(const char* line, Words* words) {
     words->word[words->count++] = p;
     while (*p != '\0' && !IsBlank(*p)) ++p;
   }
-}
-
-// Option names and check values are compared without regard to case.
-bool IsSameName(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
 }
 
 bool IsWord(const Words& words, i32 i, const char* text) { return i < words.count && std::strcmp(words.word[i], text) == 0; }
@@ -234,106 +219,13 @@ void PositionCommand(const char* line) {
 
 // ---- options ----
 
-void SendOptions() {
-  char line[128];
-  std::snprintf(line, sizeof line, "option name Hash type spin default %d min %" PRId64 " max %" PRId64,
-                engine_state.hash_size, HASH_MIN, HASH_MAX);
-  SendCommand(line);
-  std::snprintf(line, sizeof line, "option name Ponder type check default %s", settings.ponder ? "true" : "false");
-  SendCommand(line);
-  std::snprintf(line, sizeof line, "option name OwnBook type check default %s", settings.own_book ? "true" : "false");
-  SendCommand(line);
-  SendCommand("option name Clear Hash type button");
-  std::snprintf(line, sizeof line, "option name MultiPV type spin default %" PRId64 " min 1 max %" PRId64, settings.multipv,
-                MULTIPV_MAX);
-  SendCommand(line);
-  std::snprintf(line, sizeof line, "option name Move Overhead type spin default %" PRId64 " min 0 max %" PRId64,
-                settings.move_overhead, MOVE_OVERHEAD_MAX);
-  SendCommand(line);
-  std::snprintf(line, sizeof line, "option name UCI_Chess960 type check default %s", chess960 ? "true" : "false");
-  SendCommand(line);
-  std::snprintf(line, sizeof line, "option name UCI_LimitStrength type check default %s",
-                engine_state.limit_strength ? "true" : "false");
-  SendCommand(line);
-  std::snprintf(line, sizeof line, "option name UCI_Elo type spin default %d min %d max %d", engine_state.strength_elo,
-                STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-  SendCommand(line);
-  std::snprintf(line, sizeof line, "option name Threads type spin default %d min 1 max %d", engine_state.threads,
-                MAX_SEARCH_THREADS);
-  SendCommand(line);
-}
-
 void UciCommand() {
   char line[128];
   std::snprintf(line, sizeof line, "id name %s %s", ENGINE_NAME, ENGINE_VERSION);
   SendCommand(line);
   SendCommand("id author the Olvenir developers");
-  SendOptions();
+  SendOptionAnnouncements(IN_UCI);
   SendCommand("uciok");
-}
-
-bool ReadCheck(const char* value, bool* on) {
-  if (IsSameName(value, "true")) *on = true;
-  else if (IsSameName(value, "false")) *on = false;
-  else return false;
-  return true;
-}
-
-// The book file is read when the book is asked for, and freed when it is refused.
-void SwitchOwnBook(bool on) {
-  settings.own_book = on;
-  if (SwitchBook(on)) return;
-  char text[600];
-  std::snprintf(text, sizeof text, "OwnBook: no book file %.500s", BookFilePath());
-  SendInfoString(text);
-}
-
-bool ApplyOption(const char* name, const char* value) {
-  i64 number = 0;
-  bool on = false;
-  if (IsSameName(name, "Hash")) {
-    if (!ReadNumber(value, HASH_MIN, HASH_MAX, &number)) return false;
-    if (!ResizeHashTable(static_cast<i32>(number))) {
-      SendInfoString("Hash: not enough memory, the tables stay as they were");
-      return true;
-    }
-    engine_state.hash_size = static_cast<i32>(number);
-  } else if (IsSameName(name, "Ponder")) {
-    if (!ReadCheck(value, &settings.ponder)) return false;
-  } else if (IsSameName(name, "OwnBook")) {
-    if (!ReadCheck(value, &on)) return false;
-    SwitchOwnBook(on);
-  } else if (IsSameName(name, "Threads")) {
-    if (!ReadNumber(value, 1, MAX_SEARCH_THREADS, &number)) return false;
-    engine_state.threads = static_cast<i32>(number);
-  } else if (IsSameName(name, "Clear Hash")) {
-    NewHashTable();
-  } else if (IsSameName(name, "MultiPV")) {
-    if (!ReadNumber(value, 1, MULTIPV_MAX, &settings.multipv)) return false;
-  } else if (IsSameName(name, "UCI_Chess960")) {
-    if (!ReadCheck(value, &chess960)) return false;
-  } else if (IsSameName(name, "Move Overhead")) {
-    if (!ReadNumber(value, 0, MOVE_OVERHEAD_MAX, &number)) return false;
-    settings.move_overhead = number;
-  } else if (IsSameName(name, "UCI_LimitStrength")) {
-    if (!ReadCheck(value, &on)) return false;
-    engine_state.limit_strength = on ? 1 : 0;
-  } else if (IsSameName(name, "UCI_Elo")) {
-    if (!ReadNumber(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, &number)) return false;
-    engine_state.strength_elo = static_cast<i32>(number);
-  } else {
-    return false;
-  }
-  return true;
-}
-
-constexpr const char* OPTION_NAMES[] = {"Hash",          "Ponder",       "OwnBook",           "Clear Hash", "MultiPV",
-                                        "Move Overhead", "UCI_Chess960", "UCI_LimitStrength", "UCI_Elo",    "Threads"};
-
-bool IsKnownOption(const char* name) {
-  for (const char* known : OPTION_NAMES)
-    if (IsSameName(name, known)) return true;
-  return false;
 }
 
 void SetOptionCommand(const char* line) {
@@ -346,12 +238,26 @@ void SetOptionCommand(const char* line) {
   JoinWords(words, 2, value_at, name, sizeof name);
   JoinWords(words, value_at + 1, words.count, value, sizeof value);
   char text[600];
-  if (!IsWord(words, 1, "name") || !IsKnownOption(name)) {
+  const OptionDef* option = IsWord(words, 1, "name") ? FindProtocolOption(name, IN_UCI) : nullptr;
+  if (option == nullptr) {
     std::snprintf(text, sizeof text, "unknown option %s", name);
     SendInfoString(text);
-  } else if (!ApplyOption(name, value)) {
-    std::snprintf(text, sizeof text, "option %s: value '%s' refused", name, value);
-    SendInfoString(text);
+    return;
+  }
+  switch (SetOptionFromUci(*option, value)) {
+    case OptionResult::REFUSED:
+      std::snprintf(text, sizeof text, "option %s: value '%s' refused", name, value);
+      SendInfoString(text);
+      break;
+    case OptionResult::NO_MEMORY:
+      SendInfoString("Hash: not enough memory, the tables stay as they were");
+      break;
+    case OptionResult::NO_BOOK_FILE:
+      std::snprintf(text, sizeof text, "OwnBook: no book file %.500s", BookFilePath());
+      SendInfoString(text);
+      break;
+    case OptionResult::DONE:
+      break;
   }
 }
 
@@ -504,7 +410,7 @@ bool IsBoundlessGo(const GoRequest& go) {
 // Milliseconds to the engine's centiseconds, the overhead kept back; a clock below zero
 // leaves nothing.
 u64 ClockLeft(i64 milliseconds) {
-  const i64 left = milliseconds - settings.move_overhead;
+  const i64 left = milliseconds - option_values.move_overhead;
   return left > 0 ? static_cast<u64>(left / 10) : 0;
 }
 
@@ -517,7 +423,7 @@ void SetUpSearch(const GoRequest& go) {
   if (go.depth > 0) engine_state.depth_limit = static_cast<i32>(go.depth < 1000 ? 4 * go.depth : 4000);
   search_limits.nodes = static_cast<u64>(go.nodes);
   search_limits.root_count = go.root_count;
-  search_limits.lines = static_cast<i32>(settings.multipv);
+  search_limits.lines = AnalysisLines();
   search_limits.mate = static_cast<i32>(go.mate);
   std::memcpy(search_limits.root_moves, go.root_moves, sizeof(Move) * static_cast<size_t>(go.root_count));
   engine_state.pondering = go.ponder ? 1 : 0;
@@ -550,7 +456,7 @@ void SendBestMove(const Move* best, const Move* reply) {
 
 // The engine's book move, when the game is still in the book and a normal move is asked for.
 bool PlayBookMove(const GoRequest& go) {
-  if (!settings.own_book || go.infinite || go.ponder || go.root_count > 0) return false;
+  if (!option_values.own_book || go.infinite || go.ponder || go.root_count > 0) return false;
   Move move;
   if (!GetNextBookMove(&move)) return false;
   char text[64];
@@ -796,10 +702,10 @@ void CarryOut(const char* line) {
 
 void StartUci() {
   settings = Settings{};
-  settings.own_book = !IsBookRefusedByOption();
-  settings.ponder = engine_state.ponder != 0;
-  settings.move_overhead = MOVE_OVERHEAD_DEFAULT;
-  settings.multipv = 1;
+  option_values.own_book = !IsBookRefusedByOption();
+  option_values.ponder = engine_state.ponder != 0;
+  option_values.move_overhead = MOVE_OVERHEAD_DEFAULT;
+  SetAnalysisLines(1);
   engine_state.use_san = 0;
   chess960 = false;
   SetKingTakesRookCastling(true);

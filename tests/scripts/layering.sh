@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layering of src/: each folder includes only itself and the folders below it, in the
 # order board, platform, io, game, records, then search and book side by side (neither
-# includes the other), engine, uci; src/main.cpp stands above them all. A folder that is not
+# includes the other), strong (a second search beside the first, which builds on search),
+# engine, uci; src/main.cpp stands above them all. A folder that is not
 # in the order fails too, so that a new one gets its place. The checker is first shown a
 # small tree with an upward include, which it must refuse.
 set -uo pipefail
@@ -15,8 +16,9 @@ rank() {
     game) echo 3 ;;
     records) echo 4 ;;
     search | book) echo 5 ;;
-    engine) echo 6 ;;
-    uci) echo 7 ;;
+    strong) echo 6 ;;
+    engine) echo 7 ;;
+    uci) echo 8 ;;
     *) echo -1 ;;
   esac
 }

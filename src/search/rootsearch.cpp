@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+// The registry of root searches, the context each search is handed, and the entry the protocols
+// call. Owns the registry (filled at start-up) and which search ran last, whose count and
+// helpers the protocols ask about.
+#include "search/rootsearch.h"
+
+#include <cstring>
+
+#include "game/game.h"
+
+namespace {
+
+struct Registry {
+  RootSearch* searches[MAX_ROOT_SEARCHES];
+  i32 count;
+};
+
+// Made at its first use, so that a program that never searches links no search.
+Registry& Searches() {
+  static Registry registry{{&ClassicRootSearch()}, 1};
+  return registry;
+}
+
+// The search that ran last (or runs now): its nodes are the search's, its helpers the ones to
+// stop. None before the first search.
+RootSearch* last_search = nullptr;
+
+SearchContext ContextOfGame(const Move* last_move) {
+  static HelperThreads helper_threads;
+  SearchContext context{};
+  context.position = &game_position;
+  context.last_move = last_move;
+  context.game_ply = game_state.ply_count;
+  context.depth_limit = engine_state.depth_limit;
+  context.threads = engine_state.threads;
+  context.limits = &search_limits;
+  context.clock = {game_state.time_left, game_state.increment, game_state.moves_per_control, game_state.move_time,
+                   !engine_state.pondering && !engine_state.analyze_mode};
+  context.main_thread = &MainSearchThread();
+  context.helpers_stop = &helpers_stop;
+  context.helpers = &helper_threads;
+  context.analysis = &analyze_info;
+  context.tables = &SharedTranspositionTables();
+  context.front_end = ActiveSearchFrontEnd();
+  return context;
+}
+
+}  // namespace
+
+bool HelperThreads::Start(void (*work)(void*), void* argument) {
+  if (running_ == MAX_SEARCH_THREADS || !StartThread(&handles_[running_], work, argument)) return false;
+  running_++;
+  return true;
+}
+
+void HelperThreads::JoinAll() {
+  for (i32 k = 0; k < running_; k++) JoinThread(&handles_[k]);
+  running_ = 0;
+}
+
+bool SearchContext::PollLimitsAndInput(u64 nodes) const {
+  if (limits->nodes != 0 && nodes >= limits->nodes) return true;
+  if (clock.on_clock && IsSearchTimeUp()) return true;
+  return PollCommandsNow();
+}
+
+void SearchContext::ReportBestLine(i32 plies, i32 score, const Line* line) const {
+  if (front_end != nullptr && front_end->report_best_line != nullptr) front_end->report_best_line(plies, score, line);
+}
+
+void SearchContext::ReportNumberedLine(i32 plies, i32 score, const Line* line, i32 number) const {
+  if (front_end != nullptr && front_end->report_numbered_line != nullptr)
+    front_end->report_numbered_line(plies, score, line, number);
+}
+
+void SearchContext::ReportRootMove(i32 plies, const Move* move, i32 number) const {
+  if (front_end != nullptr && front_end->report_root_move != nullptr) front_end->report_root_move(plies, move, number);
+}
+
+bool RegisterRootSearch(RootSearch* search) {
+  Registry& registry = Searches();
+  if (registry.count == MAX_ROOT_SEARCHES || FindRootSearch(search->Name()) >= 0) return false;
+  registry.searches[registry.count++] = search;
+  return true;
+}
+
+i32 RootSearchCount() { return Searches().count; }
+
+RootSearch& RootSearchAt(i32 index) { return *Searches().searches[index]; }
+
+i32 FindRootSearch(const char* name) {
+  const Registry& registry = Searches();
+  for (i32 i = 0; i < registry.count; i++)
+    if (std::strcmp(registry.searches[i]->Name(), name) == 0) return i;
+  return -1;
+}
+
+RootSearch& ChosenRootSearch() {
+  const i32 chosen = engine_state.root_search;
+  return chosen >= 0 && chosen < RootSearchCount() ? RootSearchAt(chosen) : ClassicRootSearch();
+}
+
+i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
+  SearchContext context = ContextOfGame(last_move);
+  last_search = &ChosenRootSearch();
+  return last_search->FindBestMove(context, best_move, expected_reply);
+}
+
+void StopHelpers() {
+  if (last_search != nullptr) last_search->StopHelpers();
+}
+
+u64 SearchNodes() { return (last_search != nullptr ? *last_search : ClassicRootSearch()).Nodes(); }
