@@ -204,6 +204,90 @@ TEST(BookImportTest, RefusesOptionsOutOfRangeOrFormat) {
   }
 }
 
+struct Entry {
+  u64 key;
+  u16 move, weight;
+  u32 learn;
+};
+
+std::string Encoded(const std::vector<Entry>& entries) {
+  std::string bytes;
+  const auto put = [&bytes](u64 value, int n) {
+    for (int i = n - 1; i >= 0; --i) bytes += static_cast<char>(value >> (8 * i));
+  };
+  for (const Entry& e : entries) {
+    put(e.key, 8);
+    put(e.move, 2);
+    put(e.weight, 2);
+    put(e.learn, 4);
+  }
+  return bytes;
+}
+
+// Merged as polyglot merge-book merges them, byte for byte: shared moves add their weights
+// (modulo 65536) and keep the first book's learn field, new moves follow the first book's;
+// files out of order are merged run by run as they lie, a stray tail is no entry; three books
+// are the first two merged, then the third.
+TEST(BookMergeTest, GivesTheBytesOfPolyglotMergeBook) {
+  const std::string dir = MakeTempDir();
+  const u64 high = u64{1} << 63;
+  WriteText(dir + "/shared1.bin", Encoded({{5, 1, 10, 7}, {5, 1, 20, 8}, {3, 2, 1, 9}}));
+  WriteText(dir + "/shared2.bin", Encoded({{5, 1, 100, 11}, {5, 3, 1, 12}, {5, 3, 2, 13}, {3, 2, 0, 14}, {0, 7, 7, 7}}));
+  WriteText(dir + "/wrap1.bin", Encoded({{9, 1, 60000, 1}, {2, 2, 5, 2}}));
+  WriteText(dir + "/wrap2.bin", Encoded({{9, 1, 60000, 3}, {1, 1, 1, 4}, {9, 2, 0, 5}}));
+  WriteText(dir + "/high1.bin", Encoded({{high, 1, 1, 0}, {5, 1, 1, 0}}));
+  WriteText(dir + "/high2.bin", Encoded({{5, 2, 1, 0}, {high, 2, 1, 0}}) + "\x01\x02");
+  ASSERT_EQ(MakeOurs(dir, BOOK_DATA + "openings.pgn", "sample.bin", "--min-game 1").status, 0);
+  ASSERT_EQ(MakeOurs(dir, "/usr/share/pgn-extract/eco.pgn", "eco.bin", "--min-game 1").status, 0);
+  const std::string gnuchess = "/usr/share/games/gnuchess/book.bin";
+  ASSERT_TRUE(FileExists(gnuchess.c_str())) << "apt-get install gnuchess-book";
+  const std::vector<std::vector<std::string>> merges = {
+      {"shared1.bin", "shared2.bin"}, {"shared2.bin", "shared1.bin"}, {"wrap1.bin", "wrap2.bin"},
+      {"high1.bin", "high2.bin"},     {"sample.bin", "eco.bin"},      {"eco.bin", "sample.bin"},
+      {"eco.bin", gnuchess},          {"sample.bin", gnuchess, "eco.bin"}};
+  for (const std::vector<std::string>& books : merges) {
+    std::string theirs = books[0];
+    for (size_t i = 1; i < books.size(); ++i) {
+      const std::string out = "theirs" + std::to_string(i) + ".bin";
+      RunProgram({PolyglotTool(), "merge-book", "-in1", theirs, "-in2", books[i], "-out", out}, "", dir);
+      theirs = out;
+    }
+    std::vector<std::string> argv{OLVENIR_BINARY, "--merge-book", "-o", "ours.bin"};
+    for (const std::string& b : books) argv.insert(argv.end(), {"-f", b});
+    const RunResult merged = RunProgram(argv, "", dir);
+    EXPECT_EQ(merged.status, 0) << books[0] << " " << books[1] << "\n" << merged.err;
+    EXPECT_GT(ReadText(dir + "/" + theirs).size(), 0u) << "apt-get install polyglot";
+    EXPECT_TRUE(ReadText(dir + "/ours.bin") == ReadText(dir + "/" + theirs)) << books[0] << " " << books[1];
+  }
+}
+
+TEST(BookMergeTest, RefusesWhatItCannotMerge) {
+  const std::string dir = MakeTempDir();
+  WriteText(dir + "/a.bin", Encoded({{5, 1, 10, 0}}));
+  WriteText(dir + "/empty.bin", "");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string told;
+  };
+  const Case cases[] = {
+      {{"-f", "a.bin", "-o", "out.bin"}, 1, "olvenir: invalid option configuration (--merge-book needs two -f books or more)\n"},
+      {{"-f", "a.bin", "-f", "none.bin", "-o", "out.bin"}, 1, "Error (file does not exist): none.bin\n"},
+      {{"-f", "a.bin", "-f", "a.bk", "-o", "out.bin"}, 1, "olvenir: --merge-book merges Polyglot books, named *.bin (\"-f a.bk\")\n"},
+      {{"-f", "a.bin", "-f", "a.bin", "-o", "out.bk"}, 1, "olvenir: --merge-book merges Polyglot books, named *.bin (\"-o out.bk\")\n"},
+      {{"-f", "a.bin", "-f", "empty.bin", "-o", "a.bin"}, 1, "olvenir: the output file is the input file (\"-o a.bin\")\n"},
+      {{"-f", "empty.bin", "-f", "empty.bin", "-o", "out.bin"}, 2, "Error (empty book): out.bin holds no move (the books merged hold none)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{OLVENIR_BINARY, "--merge-book"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const RunResult r = RunProgram(argv, "", dir);
+    EXPECT_EQ(r.status, c.status) << c.told;
+    EXPECT_EQ(r.err, c.told);
+  }
+  EXPECT_EQ(ReadText(dir + "/a.bin"), Encoded({{5, 1, 10, 0}}));
+}
+
 // The book moves of engines started at the same moment differ; with --no-random they repeat.
 TEST(BookImportTest, EnginesStartedTogetherChooseApartUnlessNotRandom) {
   const std::string dir = MakeTempDir();

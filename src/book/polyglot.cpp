@@ -80,13 +80,10 @@ const Move* FindCodedMove(const Move* legal, i32 n, u16 code) {
   FatalFileError("damaged book file", path);
 }
 
-PolyglotEntry DecodeEntry(const u8* bytes) {
-  PolyglotEntry e;
-  e.key = ReadBigEndian(bytes, 8);
-  e.move = static_cast<u16>(ReadBigEndian(bytes + 8, 2));
-  e.weight = static_cast<u16>(ReadBigEndian(bytes + 10, 2));
-  e.learn = static_cast<u32>(ReadBigEndian(bytes + 12, 4));
-  return e;
+PolyglotEntry DecodeEntry(const u8* bytes) { return DecodePolyglotEntry(bytes); }
+
+void PutBigEndian(u8* at, u64 value, i32 n) {
+  for (i32 i = n - 1; i >= 0; --i, value >>= 8) at[i] = static_cast<u8>(value);
 }
 
 // Decodes the file's bytes in place and drops the key-0 header entries; the number kept.
@@ -126,6 +123,22 @@ bool MapLargeBook(PolyglotBook* book, const char* path) {
 }
 
 }  // namespace
+
+PolyglotEntry DecodePolyglotEntry(const u8* bytes) {
+  PolyglotEntry e;
+  e.key = ReadBigEndian(bytes, 8);
+  e.move = static_cast<u16>(ReadBigEndian(bytes + 8, 2));
+  e.weight = static_cast<u16>(ReadBigEndian(bytes + 10, 2));
+  e.learn = static_cast<u32>(ReadBigEndian(bytes + 12, 4));
+  return e;
+}
+
+void EncodePolyglotEntry(const PolyglotEntry* entry, u8* bytes) {
+  PutBigEndian(bytes, entry->key, 8);
+  PutBigEndian(bytes + 8, entry->move, 2);
+  PutBigEndian(bytes + 10, entry->weight, 2);
+  PutBigEndian(bytes + 12, entry->learn, 4);
+}
 
 bool IsPolyglotBookPath(const char* path) {
   const size_t n = std::strlen(path);

@@ -32,6 +32,10 @@ struct PolyglotMove {
 inline constexpr i32 POLYGLOT_RANDOM_COUNT = 781;
 extern const u64 POLYGLOT_RANDOM[POLYGLOT_RANDOM_COUNT];
 
+// An entry as the file stores it: 16 bytes, big-endian.
+PolyglotEntry DecodePolyglotEntry(const u8* bytes);
+void EncodePolyglotEntry(const PolyglotEntry* entry, u8* bytes);
+
 // A book path naming a Polyglot file rather than the own format.
 bool IsPolyglotBookPath(const char* path);
 // The key of the position on the board; last_move (null: none) tells whether en passant is open.

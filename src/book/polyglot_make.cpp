@@ -1,7 +1,5 @@
 #include "book/polyglot_make.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
@@ -248,19 +246,13 @@ struct BookRecord {
   u16 weight;
 };
 
-void PutBigEndian(u8* at, u64 value, i32 n) {
-  for (i32 i = n - 1; i >= 0; --i, value >>= 8) at[i] = static_cast<u8>(value);
-}
-
-bool WriteRecords(std::FILE* file, const BookRecord* records, i64 n) {
+void WriteRecords(BookFileWriter* w, const BookRecord* records, i64 n) {
   for (i64 i = 0; i < n; ++i) {
-    u8 bytes[16] = {};
-    PutBigEndian(bytes, records[i].key, 8);
-    PutBigEndian(bytes + 8, records[i].move, 2);
-    PutBigEndian(bytes + 10, records[i].weight, 2);
-    if (std::fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
+    u8 bytes[16];
+    const PolyglotEntry e{records[i].key, records[i].move, records[i].weight, 0};
+    EncodePolyglotEntry(&e, bytes);
+    WriteBookBytes(w, bytes, sizeof bytes);
   }
-  return true;
 }
 
 // A PGN-built move needs its games, a result above all losses and its share of the points.
@@ -272,12 +264,11 @@ bool IsKeptEntry(const BuildEntry& e, const BookFilter* filter) {
 // Positions by key, each position's moves heaviest first and, between equals, in the order
 // first seen; text-built moves all stay. The number of entries written.
 i64 WritePolyglotBook(const BuildTable* t, bool is_pgn, const BookFilter* filter, const char* path) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) FatalFileError("cannot create file", path);
-  bool failed = false;
+  BookFileWriter w;
+  CreateBookFile(&w, path);
   i64 written = 0;
   std::vector<BookRecord> run;
-  for (i64 i = 0; i < t->count && !failed;) {
+  for (i64 i = 0; i < t->count && !w.failed;) {
     run.clear();
     i64 j = i;
     for (; j < t->count && t->entries[j].key == t->entries[i].key; ++j) {
@@ -287,17 +278,12 @@ i64 WritePolyglotBook(const BuildTable* t, bool is_pgn, const BookFilter* filter
       run.push_back(BookRecord{e.key, e.move, filter->uniform ? u16{1} : is_pgn ? e.sum : e.n});
     }
     std::stable_sort(run.begin(), run.end(), [](const BookRecord& a, const BookRecord& b) { return a.weight > b.weight; });
-    failed = !WriteRecords(file, run.data(), static_cast<i64>(run.size()));
+    WriteRecords(&w, run.data(), static_cast<i64>(run.size()));
     written += static_cast<i64>(run.size());
     i = j;
   }
-  if (std::fclose(file) != 0) failed = true;
-  if (failed) {
-    struct stat st;
-    // No half-written book is left behind to be loaded later (devices are left alone).
-    if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(path);
-    FatalFileError("cannot write file", path);
-  }
+  // No half-written book is left behind to be loaded later.
+  FinishBookFile(&w);
   return written;
 }
 

@@ -21,6 +21,7 @@
 #include "board/zobrist.h"
 #include "book/book.h"
 #include "book/polyglot.h"
+#include "book/polyglot_merge.h"
 #include "engine/engine.h"
 #include "engine/protocol.h"
 #include "records/dump.h"
@@ -63,7 +64,7 @@ constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
     {"--book", false},      {"--elo", false},       {"--threads", false},   {"--skip-bad-games", true},
     {"--min-elo", false},   {"--min-plies", false},
     {"--max-ply", false},   {"--min-game", false},  {"--min-score", false}, {"--only-white", true},
-    {"--only-black", true}, {"--uniform", true},    {"--search", false},
+    {"--only-black", true}, {"--uniform", true},    {"--search", false},  {"--merge-book", true},
 };
 
 constexpr i32 HELP_WIDTH = 79;         // lines without the program name
@@ -88,6 +89,7 @@ constexpr const char* HELP_LINES[] = {
     "  %s --make-book --format=pgn -f PGN [-o BOOK]",
     "  %s --make-book --format=txt -f TXT [-o BOOK]",
     "  %s --show-book [-f BOOK] -o TXT",
+    "  %s --merge-book -f BIN -f BIN [-f BIN ...] -o BIN",
     "",
     "A book file whose name ends in .bin is read and written in Polyglot format.",
     "",
@@ -103,7 +105,7 @@ constexpr const char* HELP_LINES[] = {
     "  --only-white      .bin: only White's moves (--only-black: Black's)",
     "  --uniform         .bin: every move weighs 1",
 };
-static_assert(std::size(HELP_LINES) == 33);
+static_assert(std::size(HELP_LINES) == 34);
 
 constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
 constexpr bool HelpLinesFit() {
@@ -367,6 +369,25 @@ void RunMakeBookMode(const OptionEntry* table) {
   std::exit(counts.bad > 0 || made.entries == 0 ? GAMES_LEFT_OUT_STATUS : 0);
 }
 
+// Polyglot books built in parts (on several machines, from parts of a collection) become one.
+void RunMergeBookMode(const OptionEntry* table) {
+  EnsureOptionConfiguration(table, OPTION_COUNT, 3, "--merge-book", 1, "-f", 1, "-o", 1);
+  char output[sizeof bf];
+  CopyText(output, sizeof output, GetOptionValueByName(table, OPTION_COUNT, "-o"));
+  if (input_paths.size() < 2) FatalErrorF("%s: invalid option configuration (--merge-book needs two -f books or more)", MY_FILE_NAME);
+  std::vector<const char*> paths;
+  for (const std::string& path : input_paths) {
+    paths.push_back(path.c_str());
+    if (!IsPolyglotBookPath(path.c_str())) FatalErrorF("%s: --merge-book merges Polyglot books, named *.bin (\"-f %s\")", MY_FILE_NAME, path.c_str());
+    RequireFile(path.c_str());
+    RefuseOutputOverInput(path.c_str(), output);
+  }
+  if (!IsPolyglotBookPath(output)) FatalErrorF("%s: --merge-book merges Polyglot books, named *.bin (\"-o %s\")", MY_FILE_NAME, output);
+  const i64 entries = MergePolyglotBooks(paths.data(), static_cast<i32>(paths.size()), output);
+  if (entries == 0) std::fprintf(stderr, "Error (empty book): %s holds no move (the books merged hold none)\n", output);
+  std::exit(entries == 0 ? GAMES_LEFT_OUT_STATUS : 0);
+}
+
 void RunShowBookMode(const OptionEntry* table) {
   EnsureOptionConfiguration(table, OPTION_COUNT, 3, "--show-book", 1, "-o", 1, "-f", 0);
   char book_path[sizeof bf];
@@ -487,6 +508,7 @@ void ParseParameters(char** argv, int argc) {
   if (IsPresentOption(table, OPTION_COUNT, "--help")) RunHelpMode(table);
   if (IsPresentOption(table, OPTION_COUNT, "--make-book")) RunMakeBookMode(table);
   if (IsPresentOption(table, OPTION_COUNT, "--show-book")) RunShowBookMode(table);
+  if (IsPresentOption(table, OPTION_COUNT, "--merge-book")) RunMergeBookMode(table);
   StartPlayMode(table);
 }
 
