@@ -16,9 +16,11 @@
 #include "platform/input.h"
 #include "records/notation.h"
 #include "records/setboard.h"
-#include "search/fsearch.h"
+#include "search/pool.h"
+#include "search/poll.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
+#include "search/budget.h"
+#include "search/deepening.h"
 
 static constexpr const char* POSITIONS[] = {
     // Openings
@@ -127,9 +129,9 @@ int main(int argc, char** argv) {
     Move best;
     Move reply;
     const i32 score = FindBestMove(&best, &reply, game_state.no_last_move ? nullptr : &game_state.last_move);
-    total_nodes += search_info.nodes;
-    std::printf("%2d  depth %2d  score %8d  move %-6s  nodes %12" PRIu64 "\n", i + 1, analyze_info.depth, score,
-                IsFakeMove(&best) ? "none" : WrittenMove(&best), search_info.nodes);
+    total_nodes += EngineSearch().main.info.nodes;
+    std::printf("%2d  depth %2d  score %8d  move %-6s  nodes %12" PRIu64 "\n", i + 1, EngineSearch().analysis.depth, score,
+                IsFakeMove(&best) ? "none" : WrittenMove(&best), EngineSearch().main.info.nodes);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -18,9 +18,11 @@
 #include "fuzz_support.h"
 #include "records/notation.h"
 #include "records/portable.h"
-#include "search/fsearch.h"
+#include "search/pool.h"
+#include "search/poll.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
+#include "search/budget.h"
+#include "search/deepening.h"
 
 namespace {
 
@@ -76,11 +78,11 @@ void ResetToStartUp() {
   std::memset(&state_history, 0, sizeof state_history);
   pgn_game_info = PgnGameInfo{};
   book_state = BookState{};
-  search_info = SearchInfo{};
+  EngineSearch().main.info = SearchInfo{};
   ClearChannel();
-  analyze_info = AnalyzeInfo{};
+  EngineSearch().analysis = AnalyzeInfo{};
   for (Feature& feature : FEATURES) feature.accepted = 0;
-  NewHashTable();
+  EngineSearch().tables.Clear();
   SeedRandom(5);
 }
 

@@ -12,7 +12,9 @@
 #include "board/zobrist.h"
 #include "board/material.h"
 #include "search/evaluate.h"
-#include "search/fsearch.h"
+#include "search/pool.h"
+#include "search/fullsearch.h"
+#include "search/poll.h"
 #include "support/board_moves.h"
 #include "support/engine_setup.h"
 

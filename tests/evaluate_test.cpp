@@ -10,14 +10,15 @@
 #include "board/position.h"
 #include "board/material.h"
 #include "search/evaluate.h"
-#include "search/fsearch.h"
+#include "search/pool.h"
+#include "search/poll.h"
 #include "support/engine_setup.h"
 
 namespace {
 
 i32 EvaluateFen(const std::string& fen) {
   EXPECT_TRUE(SetUpPosition(fen.c_str())) << fen;
-  return Evaluate(game_position, MainSearchThread().pawn_cache);
+  return Evaluate(game_position, EngineSearch().main.pawn_cache);
 }
 
 std::string WithSideToMove(std::string fen, char side) {
@@ -88,7 +89,7 @@ TEST(EvaluateTest, StartPositionIsLevelForEitherSide) {
   EXPECT_EQ(game_position.piece_weight_eval[WHITE], 3900);
   EXPECT_EQ(game_position.piece_weight_eval[BLACK], 3900);
   EXPECT_EQ(game_position.piece_square_eval[WHITE], game_position.piece_square_eval[BLACK]);
-  EXPECT_EQ(Evaluate(game_position, MainSearchThread().pawn_cache), 0);
+  EXPECT_EQ(Evaluate(game_position, EngineSearch().main.pawn_cache), 0);
   EXPECT_EQ(EvaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 0);
 }
 
@@ -153,7 +154,7 @@ TEST(EvaluateTest, KinglessBoardHasNoKingTerms) {
   ASSERT_TRUE(SetUpPosition("k7/8/2K5/8/8/8/8/7R w - - 0 1"));
   game_position.board[42] = EMPTY;
   TogglePieceOnBitBoard(game_position, WHITE, KING, 42);
-  EXPECT_EQ(Evaluate(game_position, MainSearchThread().pawn_cache), 500 - 3);
+  EXPECT_EQ(Evaluate(game_position, EngineSearch().main.pawn_cache), 500 - 3);
 }
 
 TEST(EvaluateTest, MirroredPositionsScoreAlike) {
@@ -168,7 +169,7 @@ TEST(EvaluateTest, MirroredPositionsScoreAlike) {
     for (i32 i = -1; i < count; i++) {
       ASSERT_TRUE(SetUpPosition(fen.c_str()));
       if (i >= 0) MakeMove(game_position, &moves[i]);
-      const i32 score = Evaluate(game_position, MainSearchThread().pawn_cache);
+      const i32 score = Evaluate(game_position, EngineSearch().main.pawn_cache);
       const std::string mirror = MirroredFen();
       SCOPED_TRACE(fen + " -> " + mirror);
       EXPECT_EQ(EvaluateFen(mirror), score);

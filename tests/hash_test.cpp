@@ -9,6 +9,9 @@
 
 namespace {
 
+// The tables under test, made and freed by each test as the engine does at start-up and end.
+TranspositionTables tables;
+
 // Keys that share a slot (equal low halves) but are different positions.
 constexpr u32 LOW = 0x1234;
 constexpr u32 HIGH_A = 0xAAAA0000;
@@ -17,7 +20,7 @@ constexpr u32 HIGH_B = 0xBBBB0000;
 std::string SizeTextOf(i32 megabytes) {
   engine_state.verbose = 1;
   testing::internal::CaptureStdout();
-  InitializeHashTable(megabytes);
+  tables.Allocate(megabytes);
   engine_state.verbose = 0;
   return testing::internal::GetCapturedStdout();
 }
@@ -27,11 +30,11 @@ class HashTest : public testing::Test {
   void SetUp() override {
     engine_state = EngineState{};
     game_state = GameState{};
-    SetHashTableAge(0);
-    InitializeHashTable(1);
-    NewHashTable();
+    tables.SetAge(0);
+    tables.Allocate(1);
+    tables.Clear();
   }
-  void TearDown() override { FinalizeHashTable(); }
+  void TearDown() override { tables.Free(); }
 };
 
 struct SizeCase {
@@ -53,15 +56,15 @@ TEST_F(HashTest, SizesRoundDownToAPowerOfTwoAndClampOutsideTheRange) {
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.megabytes);
     EXPECT_EQ(SizeTextOf(c.megabytes), c.text);
-    EXPECT_EQ(hash_table_size, c.slots);
-    EXPECT_EQ(HASH_TABLE_MASK, c.slots - 1);
-    ASSERT_NE(hash_table_1, nullptr);
-    ASSERT_NE(hash_table_2, nullptr);
-    ASSERT_NE(hash_table_q, nullptr);
+    EXPECT_EQ(tables.Slots(), c.slots);
+    EXPECT_EQ((tables.Slots() - 1), c.slots - 1);
+    ASSERT_NE(tables.RecentSlots(), nullptr);
+    ASSERT_NE(tables.DeepSlots(), nullptr);
+    ASSERT_NE(tables.QuiescenceSlots(), nullptr);
   }
   engine_state.verbose = 0;
   testing::internal::CaptureStdout();
-  InitializeHashTable(1);
+  tables.Allocate(1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the size report is verbose only";
 }
 
@@ -70,7 +73,7 @@ TEST(HashDeathTest, FailedAllocationIsFatal) {
   const auto starve_and_allocate = [] {
     const rlimit limit{256u << 20, 256u << 20};
     setrlimit(RLIMIT_AS, &limit);
-    InitializeHashTable(1024);
+    tables.Allocate(1024);
   };
   EXPECT_EXIT(starve_and_allocate(), testing::ExitedWithCode(1),
               "Error \\(cannot create hash tables\\): 576 MB total, 192 MB with 8388608 entries each");
@@ -78,22 +81,22 @@ TEST(HashDeathTest, FailedAllocationIsFatal) {
 #endif
 
 TEST_F(HashTest, ClearingLeavesNoKeyToMatch) {
-  for (HashEntry* table : {hash_table_1, hash_table_2, hash_table_q}) {
+  for (HashEntry* table : {tables.RecentSlots(), tables.DeepSlots(), tables.QuiescenceSlots()}) {
     EXPECT_EQ(ReadHashSlot(&table[0]).key, 1u);
     EXPECT_EQ(ReadHashSlot(&table[1]).key, 0u);
   }
   i32 move = 7;
-  EXPECT_EQ(ProbeHashTable(0, 0, -100, 100, 0, &move), NO_SCORE);
+  EXPECT_EQ(tables.Probe(0, 0, -100, 100, 0, &move), NO_SCORE);
   EXPECT_EQ(move, -1);
   move = 7;
-  EXPECT_EQ(ProbeQuiescenceHashTable(0, 0, -100, 100, &move), NO_SCORE);
+  EXPECT_EQ(ProbeQuiescenceHashTable(tables.SharedQuiescence(), 0, 0, -100, 100, &move), NO_SCORE);
   EXPECT_EQ(move, -1);
 
-  StoreHashTable(LOW, HIGH_A, 50, 8, HASH_EXACT, 3);
-  StoreQuiescenceHashTable(LOW, HIGH_A, 50, HASH_EXACT, 3);
-  NewHashTable();
-  EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, -100, 100, 0, &move), NO_SCORE);
-  EXPECT_EQ(ProbeQuiescenceHashTable(LOW, HIGH_A, -100, 100, &move), NO_SCORE);
+  tables.Store(LOW, HIGH_A, 50, 8, HASH_EXACT, 3);
+  StoreQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_A, 50, HASH_EXACT, 3);
+  tables.Clear();
+  EXPECT_EQ(tables.Probe(LOW, HIGH_A, -100, 100, 0, &move), NO_SCORE);
+  EXPECT_EQ(ProbeQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_A, -100, 100, &move), NO_SCORE);
 }
 
 // A helper thread's own quiescence table is apart from the shared one: stores in either are
@@ -105,13 +108,13 @@ TEST_F(HashTest, OwnQuiescenceTableIsApartFromTheSharedOne) {
   EXPECT_EQ(ProbeQuiescenceHashTable(own, 0, 0, -100, 100, &move), NO_SCORE) << "slot 0 of a fresh table";
   StoreQuiescenceHashTable(own, LOW, HIGH_A, 50, HASH_EXACT, 3);
   EXPECT_EQ(ProbeQuiescenceHashTable(own, LOW, HIGH_A, -100, 100, &move), 50);
-  EXPECT_EQ(ProbeQuiescenceHashTable(LOW, HIGH_A, -100, 100, &move), NO_SCORE);
-  StoreQuiescenceHashTable(LOW, HIGH_B, 20, HASH_EXACT, 3);
+  EXPECT_EQ(ProbeQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_A, -100, 100, &move), NO_SCORE);
+  StoreQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_B, 20, HASH_EXACT, 3);
   EXPECT_EQ(ProbeQuiescenceHashTable(own, LOW, HIGH_B, -100, 100, &move), NO_SCORE);
 
-  const u32 generation = hash_table_generation;
-  NewHashTable();
-  EXPECT_NE(hash_table_generation, generation);
+  const u32 generation = tables.Generation();
+  tables.Clear();
+  EXPECT_NE(tables.Generation(), generation);
   ClearQuiescenceTable(own);
   EXPECT_EQ(ProbeQuiescenceHashTable(own, LOW, HIGH_A, -100, 100, &move), NO_SCORE);
   FreeOwnQuiescenceTable(&own);
@@ -150,17 +153,17 @@ TEST_F(HashTest, MateScoresBecomeBoundsOfAnyDepth) {
   }
 
   i32 move;
-  StoreHashTable(LOW, HIGH_A, 999990, 8, HASH_EXACT, 4);
-  EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, 0, 500, 2000, &move), 998000);
+  tables.Store(LOW, HIGH_A, 999990, 8, HASH_EXACT, 4);
+  EXPECT_EQ(tables.Probe(LOW, HIGH_A, 0, 500, 2000, &move), 998000);
   EXPECT_EQ(move, 4);
-  EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, 0, 500, 2001, &move), NO_SCORE);
-  StoreHashTable(LOW, HIGH_B, 999990, 8, HASH_UPPER, 4);
-  EXPECT_EQ(ReadHashSlot(&hash_table_1[LOW]).key, (u64{HIGH_A} << 32) | LOW) << "an upper bound on a mate is not stored";
+  EXPECT_EQ(tables.Probe(LOW, HIGH_A, 0, 500, 2001, &move), NO_SCORE);
+  tables.Store(LOW, HIGH_B, 999990, 8, HASH_UPPER, 4);
+  EXPECT_EQ(ReadHashSlot(&tables.RecentSlots()[LOW]).key, (u64{HIGH_A} << 32) | LOW) << "an upper bound on a mate is not stored";
 
-  StoreQuiescenceHashTable(LOW, HIGH_A, -999990, HASH_EXACT, 2);
-  EXPECT_EQ(ProbeQuiescenceHashTable(LOW, HIGH_A, -998000, 0, &move), -998000);
-  StoreQuiescenceHashTable(LOW, HIGH_B, -999990, HASH_LOWER, 2);
-  EXPECT_EQ(ReadHashSlot(&hash_table_q[LOW]).key, (u64{HIGH_A} << 32) | LOW);
+  StoreQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_A, -999990, HASH_EXACT, 2);
+  EXPECT_EQ(ProbeQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_A, -998000, 0, &move), -998000);
+  StoreQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_B, -999990, HASH_LOWER, 2);
+  EXPECT_EQ(ReadHashSlot(&tables.QuiescenceSlots()[LOW]).key, (u64{HIGH_A} << 32) | LOW);
 }
 
 TEST_F(HashTest, QuiescenceProbeHonoursTheBoundAgainstTheWindow) {
@@ -173,11 +176,11 @@ TEST_F(HashTest, QuiescenceProbeHonoursTheBoundAgainstTheWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.eval);
-    StoreQuiescenceHashTable(LOW, HIGH_A, c.eval, c.type, 6);
+    StoreQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_A, c.eval, c.type, 6);
     i32 move = 9;
-    EXPECT_EQ(ProbeQuiescenceHashTable(LOW, HIGH_A, c.alpha, c.beta, &move), c.result);
+    EXPECT_EQ(ProbeQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_A, c.alpha, c.beta, &move), c.result);
     EXPECT_EQ(move, c.move);
-    EXPECT_EQ(ProbeQuiescenceHashTable(LOW, HIGH_B, c.alpha, c.beta, &move), NO_SCORE);
+    EXPECT_EQ(ProbeQuiescenceHashTable(tables.SharedQuiescence(), LOW, HIGH_B, c.alpha, c.beta, &move), NO_SCORE);
     EXPECT_EQ(move, -1);
   }
 }
@@ -193,10 +196,10 @@ TEST_F(HashTest, PairProbeNeedsDepthAndWindowButHandsOutTheMove) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.eval << " " << c.depth);
-    NewHashTable();
-    StoreHashTable(LOW, HIGH_A, c.eval, 8, c.type, 5);
+    tables.Clear();
+    tables.Store(LOW, HIGH_A, c.eval, 8, c.type, 5);
     i32 move = 9;
-    EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, 100, 200, c.depth, &move), c.result);
+    EXPECT_EQ(tables.Probe(LOW, HIGH_A, 100, 200, c.depth, &move), c.result);
     EXPECT_EQ(move, c.move);
   }
 }
@@ -208,56 +211,56 @@ TEST_F(HashTest, DeeperEntrySurvivesForTheSamePositionOrFourPliesAway) {
   } cases[] = {{10, 14, true}, {14, 10, true}, {10, 15, false}, {15, 10, false}, {10, 10, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first_ply << " -> " << c.second_ply);
-    NewHashTable();
-    SetHashTableAge(c.first_ply);
-    StoreHashTable(LOW, HIGH_A, 70, 20, HASH_EXACT, 3);
-    SetHashTableAge(c.second_ply);
-    StoreHashTable(LOW, HIGH_B, -30, 4, HASH_EXACT, 1);
+    tables.Clear();
+    tables.SetAge(c.first_ply);
+    tables.Store(LOW, HIGH_A, 70, 20, HASH_EXACT, 3);
+    tables.SetAge(c.second_ply);
+    tables.Store(LOW, HIGH_B, -30, 4, HASH_EXACT, 1);
     i32 move;
-    EXPECT_EQ(ProbeHashTable(LOW, HIGH_B, -100, 100, 4, &move), -30) << "the always-replace table takes it";
-    EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, -100, 100, 20, &move), c.survives ? 70 : NO_SCORE);
-    EXPECT_EQ(ReadHashSlot(&hash_table_2[LOW]).age, c.survives ? c.first_ply : c.second_ply);
+    EXPECT_EQ(tables.Probe(LOW, HIGH_B, -100, 100, 4, &move), -30) << "the always-replace table takes it";
+    EXPECT_EQ(tables.Probe(LOW, HIGH_A, -100, 100, 20, &move), c.survives ? 70 : NO_SCORE);
+    EXPECT_EQ(ReadHashSlot(&tables.DeepSlots()[LOW]).age, c.survives ? c.first_ply : c.second_ply);
   }
 
   // Same position: the deeper result stays even from far away, and an equally deep store replaces.
-  NewHashTable();
-  SetHashTableAge(0);
-  StoreHashTable(LOW, HIGH_A, 70, 20, HASH_LOWER, 3);
-  SetHashTableAge(40);
-  StoreHashTable(LOW, HIGH_A, 10, 8, HASH_EXACT, 7);
+  tables.Clear();
+  tables.SetAge(0);
+  tables.Store(LOW, HIGH_A, 70, 20, HASH_LOWER, 3);
+  tables.SetAge(40);
+  tables.Store(LOW, HIGH_A, 10, 8, HASH_EXACT, 7);
   i32 move;
-  EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, -100, 60, 20, &move), 70);
+  EXPECT_EQ(tables.Probe(LOW, HIGH_A, -100, 60, 20, &move), 70);
   EXPECT_EQ(move, 3) << "a usable deep score answers before the shallow table is looked at";
-  EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, -100, 100, 24, &move), NO_SCORE);
+  EXPECT_EQ(tables.Probe(LOW, HIGH_A, -100, 100, 24, &move), NO_SCORE);
   EXPECT_EQ(move, 7) << "the always-replace table's move overrides the deep one";
-  StoreHashTable(LOW, HIGH_B, 5, 20, HASH_EXACT, 2);
-  EXPECT_EQ(ProbeHashTable(LOW, HIGH_B, -100, 100, 20, &move), 5);
-  EXPECT_EQ(ReadHashSlot(&hash_table_2[LOW]).key, (u64{HIGH_B} << 32) | LOW);
+  tables.Store(LOW, HIGH_B, 5, 20, HASH_EXACT, 2);
+  EXPECT_EQ(tables.Probe(LOW, HIGH_B, -100, 100, 20, &move), 5);
+  EXPECT_EQ(ReadHashSlot(&tables.DeepSlots()[LOW]).key, (u64{HIGH_B} << 32) | LOW);
 }
 
 TEST_F(HashTest, ShallowHitInTheAlwaysReplaceTableDeliversItsMove) {
-  SetHashTableAge(6);
-  StoreHashTable(LOW, HIGH_A, 70, 40, HASH_EXACT, 3);  // keeps the deep slot
-  StoreHashTable(LOW, HIGH_B, 15, 4, HASH_LOWER, 11);  // goes to the always-replace table only
+  tables.SetAge(6);
+  tables.Store(LOW, HIGH_A, 70, 40, HASH_EXACT, 3);  // keeps the deep slot
+  tables.Store(LOW, HIGH_B, 15, 4, HASH_LOWER, 11);  // goes to the always-replace table only
   i32 move = 0;
-  EXPECT_EQ(ProbeHashTable(LOW, HIGH_B, -100, 100, 8, &move), NO_SCORE);
+  EXPECT_EQ(tables.Probe(LOW, HIGH_B, -100, 100, 8, &move), NO_SCORE);
   EXPECT_EQ(move, 11);
 }
 
 TEST_F(HashTest, ForcedEntryBecomesExactAndKeepsDepthAndMove) {
-  SetHashTableAge(3);
-  StoreHashTable(LOW, HIGH_A, 150, 12, HASH_LOWER, 2);
-  ForceHashTable(LOW, HIGH_A, 0);
-  ForceHashTable(LOW, HIGH_B, 99);  // another position: nothing happens
-  for (HashEntry* table : {hash_table_1, hash_table_2}) {
+  tables.SetAge(3);
+  tables.Store(LOW, HIGH_A, 150, 12, HASH_LOWER, 2);
+  tables.ForceExact((u64{HIGH_A} << 32) | LOW, 0);
+  tables.ForceExact((u64{HIGH_B} << 32) | LOW, 99);  // another position: nothing happens
+  for (HashEntry* table : {tables.RecentSlots(), tables.DeepSlots()}) {
     EXPECT_EQ(ReadHashSlot(&table[LOW]).type, HASH_EXACT);
     EXPECT_EQ(ReadHashSlot(&table[LOW]).eval, 0);
     EXPECT_EQ(ReadHashSlot(&table[LOW]).depth, 12);
     EXPECT_EQ(ReadHashSlot(&table[LOW]).move, 2);
   }
-  EXPECT_EQ(ReadHashSlot(&hash_table_2[LOW]).age, 3);
+  EXPECT_EQ(ReadHashSlot(&tables.DeepSlots()[LOW]).age, 3);
   i32 move;
-  EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, 100, 200, 12, &move), 0);
+  EXPECT_EQ(tables.Probe(LOW, HIGH_A, 100, 200, 12, &move), 0);
 }
 
 }  // namespace
@@ -265,19 +268,19 @@ TEST_F(HashTest, ForcedEntryBecomesExactAndKeepsDepthAndMove) {
 // Two threads may write one slot at once: an entry whose words come from two different
 // stores matches neither key, so no thread takes one position's score for another's.
 TEST_F(HashTest, EntryTornBetweenTwoStoresMatchesNoKey) {
-  SetHashTableAge(0);
-  StoreHashTable(LOW, HIGH_A, 70, 20, HASH_EXACT, 3);
-  const HashEntry first = hash_table_1[LOW];
-  StoreHashTable(LOW, HIGH_B, -30, 24, HASH_LOWER, 5);
-  const HashEntry second = hash_table_1[LOW];
+  tables.SetAge(0);
+  tables.Store(LOW, HIGH_A, 70, 20, HASH_EXACT, 3);
+  const HashEntry first = tables.RecentSlots()[LOW];
+  tables.Store(LOW, HIGH_B, -30, 24, HASH_LOWER, 5);
+  const HashEntry second = tables.RecentSlots()[LOW];
   for (const HashEntry torn : {HashEntry{first.key, second.data, second.extra},
                                HashEntry{second.key, first.data, second.extra},
                                HashEntry{second.key, second.data, first.extra}}) {
-    hash_table_1[LOW] = torn;
-    hash_table_2[LOW] = torn;
+    tables.RecentSlots()[LOW] = torn;
+    tables.DeepSlots()[LOW] = torn;
     i32 move = 0;
-    EXPECT_EQ(ProbeHashTable(LOW, HIGH_A, -100, 100, 0, &move), NO_SCORE);
-    EXPECT_EQ(ProbeHashTable(LOW, HIGH_B, -100, 100, 0, &move), NO_SCORE);
+    EXPECT_EQ(tables.Probe(LOW, HIGH_A, -100, 100, 0, &move), NO_SCORE);
+    EXPECT_EQ(tables.Probe(LOW, HIGH_B, -100, 100, 0, &move), NO_SCORE);
     EXPECT_EQ(move, -1) << "no move from a torn entry either";
   }
 }

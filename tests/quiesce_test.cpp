@@ -6,7 +6,9 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "search/evaluate.h"
-#include "search/fsearch.h"
+#include "search/pool.h"
+#include "search/fullsearch.h"
+#include "search/poll.h"
 #include "search/hash.h"
 #include "search/quiesce.h"
 #include "support/engine_setup.h"
@@ -23,7 +25,10 @@ constexpr char HANGING_ROOK[] = "k7/3r4/8/8/n2Q3p/8/8/6K1 w - - 0 1";
 
 u32 KeyLow() { return static_cast<u32>(game_position.zobrist_key); }
 u32 KeyHigh() { return static_cast<u32>(game_position.zobrist_key >> 32); }
-HashEntry* QuiescenceEntry() { return &hash_table_q[KeyLow() & HASH_TABLE_MASK]; }
+HashEntry* QuiescenceEntry() {
+  const QuiescenceTable table = EngineSearch().tables.SharedQuiescence();
+  return &table.slots[KeyLow() & table.mask];
+}
 HashSlot QuiescenceSlot() { return ReadHashSlot(QuiescenceEntry()); }
 
 struct Search {
@@ -33,7 +38,7 @@ struct Search {
 
 Search Quiesce(i32 alpha, i32 beta, i32 ply = 0, const Move* last_move = nullptr) {
   // Searched in place: the game's position is the one the search leaves behind.
-  SearchThread& t = MainSearchThread();
+  SearchThread& t = EngineSearch().main;
   t.pos = game_position;
   t.info.pending_nodes = 0;
   const i32 score = QuiescenceSearch(t, alpha, beta, ply, last_move);
@@ -43,7 +48,7 @@ Search Quiesce(i32 alpha, i32 beta, i32 ply = 0, const Move* last_move = nullptr
 
 TEST(QuiesceTest, StandPatAtBetaCutsOffAtOnce) {
   ASSERT_TRUE(SetUpPosition(GUARDED_ROOK));
-  const i32 static_score = Evaluate(game_position, MainSearchThread().pawn_cache);
+  const i32 static_score = Evaluate(game_position, EngineSearch().main.pawn_cache);
   const Search s = Quiesce(static_score - 50, static_score);
   EXPECT_EQ(s.score, static_score);
   EXPECT_EQ(s.nodes, 1) << "no capture was tried";
@@ -63,12 +68,12 @@ TEST(QuiesceTest, CapturingTheKingScoresAMateAtThisPly) {
     if (moves[i].from == 57 && moves[i].to == 42) knight_move = &moves[i];
   ASSERT_NE(knight_move, nullptr);
   MakeMove(game_position, knight_move);
-  NewHashTable();
+  EngineSearch().tables.Clear();
   EXPECT_EQ(Quiesce(-WIDE * 20, WIDE * 20, 12, knight_move).score, KING_CAPTURE - 12);
   i32 move;
-  EXPECT_EQ(ProbeQuiescenceHashTable(KeyLow(), KeyHigh(), -WIDE, WIDE, &move), NO_SCORE) << "nothing stored";
+  EXPECT_EQ(ProbeQuiescenceHashTable(EngineSearch().tables.SharedQuiescence(), KeyLow(), KeyHigh(), -WIDE, WIDE, &move), NO_SCORE) << "nothing stored";
   // A window that the static score already fails high answers first.
-  EXPECT_EQ(Quiesce(-WIDE, -WIDE + 1, 12, knight_move).score, Evaluate(game_position, MainSearchThread().pawn_cache));
+  EXPECT_EQ(Quiesce(-WIDE, -WIDE + 1, 12, knight_move).score, Evaluate(game_position, EngineSearch().main.pawn_cache));
 }
 
 TEST(QuiesceTest, QuietPositionIsExactWhenItRaisesAlphaElseAnUpperBound) {
@@ -77,7 +82,7 @@ TEST(QuiesceTest, QuietPositionIsExactWhenItRaisesAlphaElseAnUpperBound) {
   EXPECT_EQ(QuiescenceSlot().type, HASH_EXACT);
   EXPECT_EQ(QuiescenceSlot().eval, 36);
   EXPECT_EQ(QuiescenceSlot().move, -1);
-  NewHashTable();
+  EngineSearch().tables.Clear();
   EXPECT_EQ(Quiesce(50, 100).score, 36) << "fail-soft: the static score below alpha";
   EXPECT_EQ(QuiescenceSlot().type, HASH_UPPER);
   EXPECT_EQ(QuiescenceSlot().eval, 36);
@@ -88,14 +93,14 @@ TEST(QuiesceTest, SecondVisitIsAnsweredFromTheTableAndTheBoardIsRestored) {
   u8 board[64];
   std::memcpy(board, game_position.board, sizeof board);
   const u64 key = game_position.zobrist_key;
-  const i32 static_score = Evaluate(game_position, MainSearchThread().pawn_cache);
+  const i32 static_score = Evaluate(game_position, EngineSearch().main.pawn_cache);
 
   const Search first = Quiesce(-WIDE, WIDE);
   EXPECT_GT(first.nodes, 4);
   EXPECT_GT(first.score, static_score + 200) << "the knight comes off";
   EXPECT_EQ(std::memcmp(board, game_position.board, sizeof board), 0);
   EXPECT_EQ(game_position.zobrist_key, key);
-  EXPECT_EQ(Evaluate(game_position, MainSearchThread().pawn_cache), static_score);
+  EXPECT_EQ(Evaluate(game_position, EngineSearch().main.pawn_cache), static_score);
   ASSERT_EQ(QuiescenceSlot().type, HASH_EXACT);
   EXPECT_EQ(QuiescenceSlot().move, 1);
 
@@ -120,9 +125,9 @@ TEST(QuiesceTest, TableMoveGoesFirstAndIsStoredInGenerationOrder) {
     SCOPED_TRACE(testing::Message() << c.fen << " table move " << c.table_move);
     ASSERT_TRUE(SetUpPosition(c.fen));
     const i32 plain = Quiesce(-WIDE, WIDE).score;
-    NewHashTable();
+    EngineSearch().tables.Clear();
     // A lower bound far below beta gives no score but hands out its move.
-    StoreQuiescenceHashTable(KeyLow(), KeyHigh(), -WIDE / 2, HASH_LOWER, c.table_move);
+    StoreQuiescenceHashTable(EngineSearch().tables.SharedQuiescence(), KeyLow(), KeyHigh(), -WIDE / 2, HASH_LOWER, c.table_move);
     EXPECT_EQ(Quiesce(-WIDE, WIDE).score, plain);
     EXPECT_EQ(QuiescenceSlot().type, HASH_EXACT);
     EXPECT_EQ(QuiescenceSlot().move, c.stored_move);

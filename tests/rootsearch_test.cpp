@@ -36,8 +36,8 @@ class FirstMoveSearch final : public RootSearch {
     if (expected_reply != nullptr) expected_reply->from = -1;
     return 7;
   }
-  u64 Nodes() const override { return 42; }
-  void StopHelpers() override {}
+  u64 Nodes(const SearchPool&) const override { return 42; }
+  void StopHelpers(SearchPool&) override {}
 
   i32 calls = 0;
   i32 depth_limit = 0;
@@ -62,12 +62,12 @@ TEST(RootSearchTest, TheSearchOptionChoosesTheRegisteredSearchAndEmptiesTheTable
   EXPECT_STREQ(RootSearchAt(0).Name(), "classic");
   engine_state.depth_limit = 12;
 
-  const u32 generation = hash_table_generation;
+  const u32 generation = EngineSearch().tables.Generation();
   EXPECT_EQ(SetOptionFromUci(SearchOption(), "FIRST"), OptionResult::DONE);
-  EXPECT_NE(hash_table_generation, generation);
-  const u32 switched = hash_table_generation;
+  EXPECT_NE(EngineSearch().tables.Generation(), generation);
+  const u32 switched = EngineSearch().tables.Generation();
   EXPECT_EQ(SetOptionFromXboard(SearchOption(), "first"), OptionResult::DONE);
-  EXPECT_EQ(hash_table_generation, switched) << "the same choice again keeps the tables";
+  EXPECT_EQ(EngineSearch().tables.Generation(), switched) << "the same choice again keeps the tables";
   EXPECT_EQ(SetOptionFromXboard(SearchOption(), "FIRST"), OptionResult::REFUSED) << "xboard's choices are as announced";
 
   Move best;
@@ -110,11 +110,12 @@ TEST(RootSearchTest, PackedTableMovesTellEveryMoveOfAPositionApart) {
 // A line carried on from the tables follows a packed move as it follows a generation index.
 TEST(RootSearchTest, TheLineFromTheTablesFollowsPackedMoves) {
   ASSERT_TRUE(SetUpPosition("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"));
-  NewHashTable();
+  TranspositionTables& tables = EngineSearch().tables;
+  tables.Clear();
   const Move promotion = FindMove("b7b8n");
-  SharedTranspositionTables().Store(game_position.zobrist_key, 0, 4, HASH_EXACT, PackTableMove(promotion));
+  tables.Store(game_position.zobrist_key, 0, 4, HASH_EXACT, PackTableMove(promotion));
   Line line{};
-  ExtendLineFromTables(game_position, &line, 2, nullptr);
+  ExtendLineFromTables(tables, game_position, &line, 2, nullptr);
   ASSERT_EQ(line.count, 1);
   EXPECT_STREQ(WrittenMove(&line.moves[0]), "b7b8n");
 }

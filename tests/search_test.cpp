@@ -9,9 +9,12 @@
 #include "platform/clock.h"
 #include "game/finish.h"
 #include "records/notation.h"
-#include "search/fsearch.h"
+#include "search/pool.h"
+#include "search/fullsearch.h"
+#include "search/poll.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
+#include "search/budget.h"
+#include "search/deepening.h"
 #include "support/engine_setup.h"
 
 namespace {
@@ -51,15 +54,15 @@ class SearchTest : public testing::Test {
 
   // One FullSearch call from ply 4 with a fresh node count, as a root move would make it.
   static i32 Search(i32 depth, i32 ply = 4) {
-    search_info.nodes = 0;
-    search_info.pending_nodes = 0;
-    StartSearchClock();
-    search_info.time_limit = UNLIMITED_TIME;
-    search_info.stop = 0;
-    search_info.in_iid = 0;
-    search_info.max_ply = 4 * MAX_SEARCH_PLIES;
+    EngineSearch().main.info.nodes = 0;
+    EngineSearch().main.info.pending_nodes = 0;
+    StartSearchClock(EngineSearch().main.info);
+    EngineSearch().main.info.time_limit = UNLIMITED_TIME;
+    EngineSearch().main.info.stop = 0;
+    EngineSearch().main.info.in_iid = 0;
+    EngineSearch().main.info.max_ply = 4 * MAX_SEARCH_PLIES;
     Line line;
-    SearchThread& t = MainSearchThread();
+    SearchThread& t = EngineSearch().main;
     t.pos = game_position;
     const i32 score = FullSearch(t, -KING_CAPTURE, KING_CAPTURE, depth, ply, nullptr, &line, 0);
     game_position = t.pos;
@@ -99,7 +102,7 @@ TEST_F(SearchTest, FindsMatesWithTheirDistance) {
     if (c.move) {
       EXPECT_EQ(Text(r.best), c.move) << c.fen;
     }
-    EXPECT_EQ(analyze_info.depth, 3) << "a mate found ends the iterations: " << c.fen;
+    EXPECT_EQ(EngineSearch().analysis.depth, 3) << "a mate found ends the iterations: " << c.fen;
   }
 }
 
@@ -156,7 +159,7 @@ TEST_F(SearchTest, ShallowDepthLimitsStillRunTheFirstIteration) {
     const Result r = Think();
     EXPECT_FALSE(IsFakeMove(&r.best)) << "sd " << plies;
     EXPECT_TRUE(IsLegalMove(game_position, &r.best)) << "sd " << plies;
-    EXPECT_EQ(analyze_info.depth, 3) << "sd " << plies;
+    EXPECT_EQ(EngineSearch().analysis.depth, 3) << "sd " << plies;
   }
 }
 
@@ -166,15 +169,15 @@ TEST_F(SearchTest, HugeDepthLimitStaysWithinTheKeyHistory) {
   const Result r = Think();
   EXPECT_FALSE(IsFakeMove(&r.best));
   EXPECT_EQ(r.score, 0);
-  EXPECT_EQ(analyze_info.depth, MAX_SEARCH_PLIES - 32);
-  EXPECT_EQ(search_info.max_ply, 4 * (MAX_SEARCH_PLIES - 32));
+  EXPECT_EQ(EngineSearch().analysis.depth, MAX_SEARCH_PLIES - 32);
+  EXPECT_EQ(EngineSearch().main.info.max_ply, 4 * (MAX_SEARCH_PLIES - 32));
 }
 
 TEST_F(SearchTest, NegativeClockLeavesNoBudgetButStillMoves) {
   SetUp("", 4);
   game_state.time_left = static_cast<u64>(static_cast<i64>(-150));
   const Result r = Think();
-  EXPECT_EQ(search_info.time_limit, 0u);
+  EXPECT_EQ(EngineSearch().main.info.time_limit, 0u);
   EXPECT_TRUE(IsLegalMove(game_position, &r.best));
 }
 

@@ -7,9 +7,11 @@
 #include "board/position.h"
 #include "game/finish.h"
 #include "records/notation.h"
-#include "search/fsearch.h"
+#include "search/pool.h"
+#include "search/poll.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
+#include "search/budget.h"
+#include "search/deepening.h"
 #include "search/strength.h"
 #include "support/engine_setup.h"
 
@@ -51,7 +53,7 @@ class StrengthTest : public testing::Test {
   static Result Think() {
     Move best{};
     FindBestMove(&best, nullptr, game_state.no_last_move ? nullptr : &game_state.last_move);
-    return {IsFakeMove(&best) ? "none" : WrittenMove(&best), search_info.nodes};
+    return {IsFakeMove(&best) ? "none" : WrittenMove(&best), EngineSearch().main.info.nodes};
   }
 };
 

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "search/rootsearch.h"
-#include "search/search.h"
+#include "search/budget.h"
+#include "search/deepening.h"
 #include "support/engine_process.h"
 #include "support/xboard_session.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "search/search.h"
+#include "search/budget.h"
+#include "search/deepening.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/protocol.h"
 #include "game/game.h"
 #include "records/notation.h"
-#include "search/fsearch.h"
+#include "search/pool.h"
 
 namespace {
 
@@ -100,12 +100,13 @@ void ForgetExcludedMoves() { excluded_count = 0; }
 
 void UseAnalysisLimits() {
   ForgetListOfOtherPosition();
-  search_limits.lines = analysis_lines;
-  search_limits.excluded_count = excluded_count;
-  std::memcpy(search_limits.excluded_moves, excluded, sizeof(Move) * static_cast<size_t>(excluded_count));
+  SearchLimits& limits = EngineSearch().limits;
+  limits.lines = analysis_lines;
+  limits.excluded_count = excluded_count;
+  std::memcpy(limits.excluded_moves, excluded, sizeof(Move) * static_cast<size_t>(excluded_count));
 }
 
 void ClearAnalysisLimits() {
-  search_limits.lines = 1;
-  search_limits.excluded_count = 0;
+  EngineSearch().limits.lines = 1;
+  EngineSearch().limits.excluded_count = 0;
 }

@@ -28,8 +28,8 @@
 #include "records/enforce.h"
 #include "search/evaluate.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
 #include "search/hash.h"
+#include "search/pool.h"
 #include "search/strength.h"
 
 char MY_FILE_NAME[32];
@@ -464,7 +464,7 @@ void TellMissingBook(const char* path) {
 
 void StartPlayMode(const OptionEntry* table) {
   ApplyPlayOptions(table);
-  InitializeHashTable(engine_state.hash_size);
+  EngineSearch().tables.Allocate(engine_state.hash_size);
   if (!engine_state.use_book) return;
   if (IsRegularFile(BookFilePath()) && FileExists(BookFilePath())) {
     InitializeBook(BookFilePath());
@@ -477,6 +477,7 @@ void StartPlayMode(const OptionEntry* table) {
 
 void Initialize(int argc, char** argv) {
   SetQuitFinisher(Finalize);
+  MakeEngineSearch();
   UseXboardSearch();
   ParseParameters(argv, argc);
   // Play starts in the initial position, as if "new" had come: interfaces that never send
@@ -490,11 +491,12 @@ void Finalize() {
   // A quit or the end of input may come while a search runs: its helpers end before the
   // tables they read are freed.
   StopHelpers();
-  FinalizeHashTable();
+  EndEngineSearch();
   if (engine_state.use_book) FinalizeBook();
 }
 
 void ParseParameters(char** argv, int argc) {
+  MakeEngineSearch();
   InitializeUtility();
   InitializeBitBoard();
   InitializeEvaluate();

@@ -12,10 +12,10 @@
 #include "records/blog.h"
 #include "records/notation.h"
 #include "records/portable.h"
-#include "search/fsearch.h"
+#include "search/poll.h"
+#include "search/pool.h"
 #include "search/hash.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool IsHopelessMove(i32 score) {
 // tables, so that the next search sees it as the draw it is.
 void ForceRepetitionDraw() {
   const u64 key = game_position.zobrist_keys()[game_position.zobrist_ply_number - 2];
-  ForceHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), 0);
+  EngineSearch().tables.ForceExact(key, 0);
 }
 
 // Coordinates are four characters and a promotion piece, and nothing after them: "e2e4xyz"
@@ -147,14 +147,15 @@ void PonderMove() {
 }
 
 void AnalyzePosition() {
-  analyze_info = AnalyzeInfo{};  // a position without a legal move runs no iteration
+  EngineSearch().analysis = AnalyzeInfo{};  // a position without a legal move runs no iteration
   UseAnalysisLimits();
   FindBestMove(nullptr, nullptr, LastMoveOrNone());
   ClearAnalysisLimits();
   // Final figures for the interface, which keeps asking for them after the search has ended.
-  analyze_info.elapsed = SearchElapsed();
+  AnalyzeInfo& analysis = EngineSearch().analysis;
+  analysis.elapsed = SearchElapsed(EngineSearch().main.info);
   // The count starts below zero and reaches it at the first node; no node, no count.
-  analyze_info.nodes = static_cast<i64>(SearchNodes()) > 0 ? SearchNodes() : 0;
+  analysis.nodes = static_cast<i64>(SearchNodes()) > 0 ? SearchNodes() : 0;
   analysed_key = game_position.zobrist_key;
   has_analysed = true;
 }

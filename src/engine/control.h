@@ -8,7 +8,7 @@ void MakeEngineMove();
 bool MakeUserMove(const char* line);
 void PonderMove();
 void AnalyzePosition();
-// The last analysis ended on the position now on the board; its figures stay in analyze_info.
+// The last analysis ended on the position now on the board; its figures stay in the analysis record of the engine's search.
 bool IsBoardAnalysed();
 // A move to suggest before the engine expects any reply: the book's, or a short search's.
 bool FindHintMove(Move* move);

@@ -9,6 +9,7 @@
 #include "records/portable.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
+#include "search/pool.h"
 
 // Each step may rely on the ones before it: the book help is written while the board is
 // still the old one, and the history's entry 0 is taken from the freshly reset records.
@@ -22,7 +23,7 @@ void NewGame() {
   NewRepresentation(game_position);
   NewBookState();
   NewStateHistory();
-  NewHashTable();
+  EngineSearch().tables.Clear();
   NewEvaluation(game_position);
 }
 

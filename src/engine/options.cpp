@@ -17,6 +17,7 @@
 #include "game/game.h"
 #include "io/channel.h"
 #include "search/hash.h"
+#include "search/pool.h"
 #include "search/rootsearch.h"
 #include "search/strength.h"
 
@@ -31,7 +32,7 @@ OptionResult Done() { return OptionResult::DONE; }
 i64 HashValue() { return engine_state.hash_size; }
 OptionResult SetHash(i64 megabytes) {
   // Tables too large for this machine leave the old ones in place: a game in progress goes on.
-  if (!ResizeHashTable(static_cast<i32>(megabytes))) return OptionResult::NO_MEMORY;
+  if (!EngineSearch().tables.Resize(static_cast<i32>(megabytes))) return OptionResult::NO_MEMORY;
   engine_state.hash_size = static_cast<i32>(megabytes);
   return Done();
 }
@@ -67,7 +68,7 @@ OptionResult SetResign(i64 on) {
 
 i64 NoValue() { return 0; }
 OptionResult ClearHash(i64) {
-  NewHashTable();
+  EngineSearch().tables.Clear();
   return Done();
 }
 
@@ -112,7 +113,7 @@ i64 SearchValue() { return engine_state.root_search; }
 OptionResult SetSearch(i64 index) {
   if (index == engine_state.root_search) return Done();
   engine_state.root_search = static_cast<i32>(index);
-  NewHashTable();
+  EngineSearch().tables.Clear();
   return Done();
 }
 const char* SearchName(i32 index) { return RootSearchAt(index).Name(); }

@@ -10,9 +10,9 @@
 #include "game/finish.h"
 #include "game/game.h"
 #include "records/portable.h"
-#include "search/fsearch.h"
+#include "search/poll.h"
+#include "search/pool.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
 #include "search/tableline.h"
 
 namespace {
@@ -36,15 +36,15 @@ bool IsLineIn(const char* line, const char (*table)[12], i32 count, bool whole_l
 
 void WriteProgress() {
   char text[128];
-  std::snprintf(text, sizeof text, "stat01:%8" PRIu64 "%11" PRIu64 "%3d%4d%4d%8s", analyze_info.elapsed,
-                analyze_info.nodes, analyze_info.depth, analyze_info.moves_left, analyze_info.moves_total,
-                analyze_info.current_move);
+  const AnalyzeInfo& analysis = EngineSearch().analysis;
+  std::snprintf(text, sizeof text, "stat01:%8" PRIu64 "%11" PRIu64 "%3d%4d%4d%8s", analysis.elapsed, analysis.nodes,
+                analysis.depth, analysis.moves_left, analysis.moves_total, analysis.current_move);
   SendCommand(text);
 }
 
 void SendProgress() {
-  analyze_info.elapsed = SearchElapsed();
-  analyze_info.nodes = SearchNodes();
+  EngineSearch().analysis.elapsed = SearchElapsed(EngineSearch().main.info);
+  EngineSearch().analysis.nodes = SearchNodes();
   WriteProgress();
 }
 
@@ -113,10 +113,10 @@ void PrintThinkingLine(i32 plies, i32 score, const Line* line) {
   static Line extended;
   if (line->count == 1) {
     extended = *line;
-    ExtendLineFromTables(game_position, &extended, plies, game_state.no_last_move ? nullptr : &game_state.last_move);
+    ExtendLineFromTables(EngineSearch().tables, game_position, &extended, plies, game_state.no_last_move ? nullptr : &game_state.last_move);
     line = &extended;
   }
-  std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, ThinkingScore(score), SearchElapsed(), SearchNodes());
+  std::printf("%2d%8d%8" PRIu64 "%11" PRIu64 "   ", plies, ThinkingScore(score), SearchElapsed(EngineSearch().main.info), SearchNodes());
   WritePgnMoveList(stdout, line->moves, line->count, true, game_state.ply_count + pgn_game_info.first_ply, 1000000,
                    nullptr);
   std::printf("\n");
@@ -134,7 +134,7 @@ constexpr SearchFrontEnd XBOARD_SEARCH = {JudgeSearchLine, PrintThinkingLine, Pr
 }  // namespace
 
 void SendAnalysisProgress() {
-  if (!IsBoardAnalysed()) analyze_info = AnalyzeInfo{};
+  if (!IsBoardAnalysed()) EngineSearch().analysis = AnalyzeInfo{};
   WriteProgress();
 }
 

@@ -2,22 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "board/bits.h"
 #include "platform/memory.h"
 #include "records/dump.h"
 #include "records/enforce.h"
-
-u32 hash_table_size;
-u32 HASH_TABLE_MASK;
-HashEntry* hash_table_1;
-HashEntry* hash_table_2;
-HashEntry* hash_table_q;
-
-// The game ply the depth-preferred stores are stamped with, fixed when a search starts: the
-// interface may play through a line on the game's records while the search runs.
-static i32 hash_age = 0;
-u32 hash_table_generation = 0;
 
 static_assert(sizeof(HashEntry) == 24, "the size rule counts 24 bytes a slot");
 
@@ -37,22 +27,14 @@ static_assert(u64{MAX_MEGABYTES} * 1048576 <= 0xFFFFFFFFULL);
 
 u64 JoinKey(u32 key_low, u32 key_high) { return (u64{key_high} << 32) | key_low; }
 
-HashEntry* SlotOf(HashEntry* table, u32 key_low) { return &table[key_low & HASH_TABLE_MASK]; }
-
 // The three tables share one large block, each starting on a cache line.
-size_t TableBytes() { return size_t{hash_table_size} * sizeof(HashEntry); }
-size_t BlockBytes() { return 3 * TableBytes(); }
+size_t BlockBytes(u32 slots) { return 3 * size_t{slots} * sizeof(HashEntry); }
 static_assert(8 * sizeof(HashEntry) % LARGE_BLOCK_ALIGNMENT == 0, "tables of 2^n >= 8 slots start on a line");
 
 void ClearSlots(HashEntry* slots, size_t count) {
   std::memset(slots, 0, count * sizeof(HashEntry));
   // Key 1 belongs to slot 1, so an empty slot 0 can match no key, not even key 0.
   WriteHashSlot(&slots[0], HashSlot{1, 0, 0, HASH_UPPER, 0, 0});
-}
-
-void FreeTables() {
-  FreeLargeBlock(hash_table_1, BlockBytes());
-  hash_table_1 = hash_table_2 = hash_table_q = nullptr;
 }
 
 // The pair's answer from one slot: a score usable at this depth and window, or NO_SCORE.
@@ -81,15 +63,6 @@ void WriteSlot(HashEntry* entry, u64 key, i32 eval, i32 depth, i32 type, i32 mov
                         static_cast<i16>(age)});
 }
 
-// A deeper entry survives a shallower store when it is the same position, or comes from a
-// search a few game plies away (so it still matters to the game going on).
-bool KeepsDeeperEntry(const HashEntry* entry, u64 key, i32 depth) {
-  const HashSlot slot = ReadHashSlot(entry);
-  if (slot.depth <= depth) return false;
-  const i32 age_difference = slot.age - hash_age;
-  return slot.key == key || (age_difference >= -AGE_WINDOW && age_difference <= AGE_WINDOW);
-}
-
 void ForceSlot(HashEntry* entry, u64 key, i32 eval) {
   HashSlot slot;
   if (!ReadHashSlotOf(entry, key, &slot)) return;
@@ -108,83 +81,88 @@ static u32 SlotsFor(i32 megabytes) {
   return u32{1} << LastBitNumber(slots);
 }
 
-static void UseBlock(void* block, u32 size) {
-  hash_table_size = size;
-  HASH_TABLE_MASK = hash_table_size - 1;
-  hash_table_1 = static_cast<HashEntry*>(block);
-  if (hash_table_1 != nullptr) {
-    hash_table_2 = hash_table_1 + hash_table_size;
-    hash_table_q = hash_table_2 + hash_table_size;
-  }
+void TranspositionTables::UseBlock(void* block, u32 slots) {
+  slots_ = slots;
+  mask_ = slots - 1;
+  recent_ = static_cast<HashEntry*>(block);
+  deep_ = recent_ != nullptr ? recent_ + slots : nullptr;
+  quiescence_ = recent_ != nullptr ? deep_ + slots : nullptr;
 }
 
-static void WriteTableSizes(char* text, size_t size) {
-  std::snprintf(text, size, "%d MB total, %d MB with %d entries each",
-                static_cast<i32>((hash_table_size * SLOT_BYTES_ALL_TABLES) >> 20),
-                static_cast<i32>((hash_table_size * static_cast<u32>(sizeof(HashEntry))) >> 20),
-                static_cast<i32>(hash_table_size));
+void TranspositionTables::WriteSizes(char* text, size_t size) const {
+  std::snprintf(text, size, "%d MB total, %d MB with %d entries each", static_cast<i32>((slots_ * SLOT_BYTES_ALL_TABLES) >> 20),
+                static_cast<i32>((slots_ * static_cast<u32>(sizeof(HashEntry))) >> 20), static_cast<i32>(slots_));
 }
 
-static void PrintCreatedTables() {
+void TranspositionTables::PrintCreated() const {
   char sizes[128];
-  WriteTableSizes(sizes, sizeof sizes);
+  WriteSizes(sizes, sizeof sizes);
   char message[192];
   std::snprintf(message, sizeof message, "Created hash tables: %s.", sizes);
   PrintVerbose(message);
 }
 
-bool ResizeHashTable(i32 megabytes) {
-  const u32 size = SlotsFor(megabytes);
-  void* block = AllocateLargeBlock(3 * size_t{size} * sizeof(HashEntry));
+void TranspositionTables::Free() {
+  if (recent_ != nullptr) FreeLargeBlock(recent_, BlockBytes(slots_));
+  recent_ = deep_ = quiescence_ = nullptr;
+}
+
+bool TranspositionTables::Resize(i32 megabytes) {
+  const u32 slots = SlotsFor(megabytes);
+  void* block = AllocateLargeBlock(BlockBytes(slots));
   if (block == nullptr) return false;
-  FreeTables();
-  UseBlock(block, size);
-  NewHashTable();
-  PrintCreatedTables();
+  Free();
+  UseBlock(block, slots);
+  Clear();
+  PrintCreated();
   return true;
 }
 
-void InitializeHashTable(i32 megabytes) {
-  FreeTables();
-  const u32 size = SlotsFor(megabytes);
-  UseBlock(AllocateLargeBlock(3 * size_t{size} * sizeof(HashEntry)), size);
-  if (hash_table_1 == nullptr) {
+void TranspositionTables::Allocate(i32 megabytes) {
+  Free();
+  const u32 slots = SlotsFor(megabytes);
+  UseBlock(AllocateLargeBlock(BlockBytes(slots)), slots);
+  if (recent_ == nullptr) {
     char sizes[128];
-    WriteTableSizes(sizes, sizeof sizes);
+    WriteSizes(sizes, sizeof sizes);
     char message[192];
     std::snprintf(message, sizeof message, "Error (cannot create hash tables): %s", sizes);
     FatalError(message);
   }
-  PrintCreatedTables();
+  PrintCreated();
 }
 
-void FinalizeHashTable() { FreeTables(); }
-
-void SetHashTableAge(i32 game_ply) { hash_age = game_ply; }
-
-void NewHashTable() {
-  HashEntry* tables[3] = {hash_table_1, hash_table_2, hash_table_q};
-  for (HashEntry* table : tables) {
-    if (table != nullptr) ClearSlots(table, hash_table_size);
+void TranspositionTables::Clear() {
+  for (HashEntry* table : {recent_, deep_, quiescence_}) {
+    if (table != nullptr) ClearSlots(table, slots_);
   }
-  hash_table_generation++;
+  generation_++;
 }
 
-i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move) {
+i32 TranspositionTables::Probe(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move) const {
   const u64 key = JoinKey(key_low, key_high);
   *move = -1;
-  const i32 deep = ProbeSlot(SlotOf(hash_table_2, key_low), key, alpha, beta, depth, move);
+  const i32 deep = ProbeSlot(&deep_[key_low & mask_], key, alpha, beta, depth, move);
   if (deep != NO_SCORE) return deep;
-  return ProbeSlot(SlotOf(hash_table_1, key_low), key, alpha, beta, depth, move);
+  return ProbeSlot(&recent_[key_low & mask_], key, alpha, beta, depth, move);
 }
 
-void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move) {
+// A deeper entry survives a shallower store when it is the same position, or comes from a
+// search a few game plies away (so it still matters to the game going on).
+bool TranspositionTables::KeepsDeeperEntry(const HashEntry* entry, u64 key, i32 depth) const {
+  const HashSlot slot = ReadHashSlot(entry);
+  if (slot.depth <= depth) return false;
+  const i32 age_difference = slot.age - age_;
+  return slot.key == key || (age_difference >= -AGE_WINDOW && age_difference <= AGE_WINDOW);
+}
+
+void TranspositionTables::Store(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move) {
   if (!ConvertMateEvalToHashBound(&eval, &depth, &type)) return;
   const u64 key = JoinKey(key_low, key_high);
-  WriteSlot(SlotOf(hash_table_1, key_low), key, eval, depth, type, move, 0);
-  HashEntry* deep = SlotOf(hash_table_2, key_low);
+  WriteSlot(&recent_[key_low & mask_], key, eval, depth, type, move, 0);
+  HashEntry* deep = &deep_[key_low & mask_];
   if (KeepsDeeperEntry(deep, key, depth)) return;
-  WriteSlot(deep, key, eval, depth, type, move, hash_age);
+  WriteSlot(deep, key, eval, depth, type, move, age_);
 }
 
 i32 ProbeQuiescenceHashTable(const QuiescenceTable& table, u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) {
@@ -230,10 +208,9 @@ void FreeOwnQuiescenceTable(QuiescenceTable* table) {
   *table = {nullptr, 0};
 }
 
-void ForceHashTable(u32 key_low, u32 key_high, i32 eval) {
-  const u64 key = JoinKey(key_low, key_high);
-  ForceSlot(SlotOf(hash_table_1, key_low), key, eval);
-  ForceSlot(SlotOf(hash_table_2, key_low), key, eval);
+void TranspositionTables::ForceExact(u64 key, i32 eval) {
+  ForceSlot(&recent_[static_cast<u32>(key) & mask_], key, eval);
+  ForceSlot(&deep_[static_cast<u32>(key) & mask_], key, eval);
 }
 
 // Mate scores depend on the distance from the root, so the tables keep only the bare fact
@@ -256,16 +233,11 @@ bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type) {
 
 // Keys spread evenly over the slots, so the first thousand tell how full the whole table is.
 // Slot 0 is left out: it holds the marker key of an empty table.
-i32 HashFullPerMille() {
+i32 TranspositionTables::HashFullPerMille() const {
   constexpr u32 SAMPLE = 1000;
   static_assert(SAMPLE < (1048576u / SLOT_BYTES_ALL_TABLES) / 2, "the smallest table has more slots");
-  if (hash_table_2 == nullptr) return 0;
+  if (deep_ == nullptr) return 0;
   i32 used = 0;
-  for (u32 i = 1; i <= SAMPLE; i++) used += ReadHashSlot(&hash_table_2[i]).key != 0;
+  for (u32 i = 1; i <= SAMPLE; i++) used += ReadHashSlot(&deep_[i]).key != 0;
   return used;
-}
-
-TranspositionTables& SharedTranspositionTables() {
-  static TranspositionTables tables;
-  return tables;
 }

@@ -65,22 +65,6 @@ inline constexpr u16 HASH_UPPER = 0;
 inline constexpr u16 HASH_EXACT = 1;
 inline constexpr u16 HASH_LOWER = 2;
 
-extern u32 hash_table_size;
-extern u32 HASH_TABLE_MASK;
-extern HashEntry* hash_table_1;
-extern HashEntry* hash_table_2;
-extern HashEntry* hash_table_q;
-
-void InitializeHashTable(i32 megabytes);
-// New, empty tables of another size while the engine runs (with the verbose line of the
-// start); false, and the tables as they were, when the memory cannot be had.
-bool ResizeHashTable(i32 megabytes);
-void FinalizeHashTable();
-void NewHashTable();
-// The game ply that the stores of the depth-preferred table count their age from.
-void SetHashTableAge(i32 game_ply);
-i32 ProbeHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move);
-void StoreHashTable(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move);
 // A quiescence table's slots: the shared table, or a helper thread's own. Quiescence results
 // are cheap to find again, while every store of one thread would take the line away from the
 // others' caches; so only the main thread uses the shared quiescence table.
@@ -88,34 +72,13 @@ struct QuiescenceTable {
   HashEntry* slots;
   u32 mask;
 };
-inline QuiescenceTable SharedQuiescenceTable() { return {hash_table_q, HASH_TABLE_MASK}; }
 i32 ProbeQuiescenceHashTable(const QuiescenceTable& table, u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move);
 void StoreQuiescenceHashTable(const QuiescenceTable& table, u32 key_low, u32 key_high, i32 eval, i32 type, i32 move);
-inline i32 ProbeQuiescenceHashTable(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32* move) {
-  return ProbeQuiescenceHashTable(SharedQuiescenceTable(), key_low, key_high, alpha, beta, move);
-}
-inline void StoreQuiescenceHashTable(u32 key_low, u32 key_high, i32 eval, i32 type, i32 move) {
-  StoreQuiescenceHashTable(SharedQuiescenceTable(), key_low, key_high, eval, type, move);
-}
 // Slots and clearing of a thread's own quiescence table (an empty table: slots nullptr).
 bool ResizeOwnQuiescenceTable(QuiescenceTable* table, u32 slots);
 void ClearQuiescenceTable(const QuiescenceTable& table);
 void FreeOwnQuiescenceTable(QuiescenceTable* table);
-// Counts the clearings of the shared tables, so that an own table can follow them.
-extern u32 hash_table_generation;
-void ForceHashTable(u32 key_low, u32 key_high, i32 eval);
 bool ConvertMateEvalToHashBound(i32* eval, i32* depth, i32* type);
-// How full the depth-preferred table is, in thousandths, from a sample of its first slots.
-i32 HashFullPerMille();
-
-// Starts loading the slots a probe of the key will read; the search asks a few moves before it
-// makes the move, so the loads overlap the search of the brothers before it.
-inline void PrefetchHashTable(const QuiescenceTable& q, u64 key) {
-  const u32 slot = static_cast<u32>(key) & HASH_TABLE_MASK;
-  __builtin_prefetch(&hash_table_2[slot]);
-  __builtin_prefetch(&hash_table_1[slot]);
-  __builtin_prefetch(&q.slots[static_cast<u32>(key) & q.mask]);
-}
 
 inline void PrefetchQuiescenceHashTable(const QuiescenceTable& q, u64 key) {
   __builtin_prefetch(&q.slots[static_cast<u32>(key) & q.mask]);
@@ -140,29 +103,72 @@ inline bool IsPackedTableMove(i32 field) { return field < NO_TABLE_MOVE && field
 // The generated move that a packed field names.
 inline bool IsPackedMoveOf(i32 field, const Move& m) { return IsPackedTableMove(field) && PackTableMove(m) == field; }
 
-// The tables as one object, as a search is handed them: the probes and stores of both searches,
-// the clearing, the size and how full they are. Moves go in and out as the fields above.
+// The three tables of one engine, in one large block: created at start-up, rebuilt for another
+// size, cleared at every new game and freed at the end; every search thread reaches them through
+// the object it is handed. Moves go in and out as the fields above.
 class TranspositionTables {
  public:
+  TranspositionTables() = default;
+  TranspositionTables(const TranspositionTables&) = delete;
+  TranspositionTables& operator=(const TranspositionTables&) = delete;
+  ~TranspositionTables() { Free(); }
+
+  // Tables of a size in megabytes (clamped to 1..4095); a fatal error without the memory.
+  void Allocate(i32 megabytes);
+  // New, empty tables of another size (with the verbose line of the start); false, and the
+  // tables as they were, when the memory cannot be had.
+  bool Resize(i32 megabytes);
+  void Free();
+  // Empties every slot; counts the clearings, so that a thread's own table can follow them.
+  void Clear();
+  // The game ply that the stores of the depth-preferred table count their age from.
+  void SetAge(i32 game_ply) { age_ = game_ply; }
+
+  i32 Probe(u32 key_low, u32 key_high, i32 alpha, i32 beta, i32 depth, i32* move) const;
+  void Store(u32 key_low, u32 key_high, i32 eval, i32 depth, i32 type, i32 move);
   i32 Probe(u64 key, i32 alpha, i32 beta, i32 depth, i32* move) const {
-    return ProbeHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), alpha, beta, depth, move);
+    return Probe(static_cast<u32>(key), static_cast<u32>(key >> 32), alpha, beta, depth, move);
   }
   void Store(u64 key, i32 eval, i32 depth, i32 type, i32 move) {
-    StoreHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), eval, depth, type, move);
+    Store(static_cast<u32>(key), static_cast<u32>(key >> 32), eval, depth, type, move);
   }
-  i32 ProbeQuiescence(u64 key, i32 alpha, i32 beta, i32* move) const {
-    return ProbeQuiescenceHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), alpha, beta, move);
+  // The position's entries, where they hold it, become exact with this score.
+  void ForceExact(u64 key, i32 eval);
+  QuiescenceTable SharedQuiescence() const { return {quiescence_, mask_}; }
+  // How full the depth-preferred table is, in thousandths, from a sample of its first slots.
+  i32 HashFullPerMille() const;
+
+  // Starts loading the slots a probe of the key will read; the search asks a few moves before
+  // it makes the move, so the loads overlap the search of the brothers before it.
+  void Prefetch(const QuiescenceTable& q, u64 key) const {
+    const u32 slot = static_cast<u32>(key) & mask_;
+    __builtin_prefetch(&deep_[slot]);
+    __builtin_prefetch(&recent_[slot]);
+    __builtin_prefetch(&q.slots[static_cast<u32>(key) & q.mask]);
   }
-  void StoreQuiescence(u64 key, i32 eval, i32 type, i32 move) {
-    StoreQuiescenceHashTable(static_cast<u32>(key), static_cast<u32>(key >> 32), eval, type, move);
-  }
-  void Prefetch(u64 key) const { PrefetchHashTable(SharedQuiescenceTable(), key); }
-  // The game ply the depth-preferred stores count their age from.
-  void SetAge(i32 game_ply) { SetHashTableAge(game_ply); }
-  void Clear() { NewHashTable(); }
-  // New, empty tables; false (the tables as they were) without the memory.
-  bool Resize(i32 megabytes) { return ResizeHashTable(megabytes); }
-  i32 HashFullPerMille() const { return ::HashFullPerMille(); }
-  u32 Slots() const { return hash_table_size; }
+
+  u32 Slots() const { return slots_; }
+  u32 Generation() const { return generation_; }
+  HashEntry* RecentSlots() const { return recent_; }
+  HashEntry* DeepSlots() const { return deep_; }
+  HashEntry* QuiescenceSlots() const { return quiescence_; }
+
+ private:
+  void UseBlock(void* block, u32 slots);
+  bool KeepsDeeperEntry(const HashEntry* entry, u64 key, i32 depth) const;
+  void PrintCreated() const;
+  void WriteSizes(char* text, size_t size) const;
+
+  HashEntry* recent_ = nullptr;      // always replaced by the latest store
+  HashEntry* deep_ = nullptr;        // keeps the deeper entry of a recent search
+  HashEntry* quiescence_ = nullptr;  // the quiescence search's (the main thread's)
+  u32 slots_ = 0;                    // of each table, a power of two
+  u32 mask_ = 0;
+  // The game ply the depth-preferred stores are stamped with, fixed when a search starts: the
+  // interface may play through a line on the game's records while the search runs.
+  i32 age_ = 0;
+  u32 generation_ = 0;
 };
-TranspositionTables& SharedTranspositionTables();
+
+// The engine's tables, made at start-up; the protocols and the searches are handed this one.
+TranspositionTables& EngineTables();

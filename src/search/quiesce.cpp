@@ -6,12 +6,10 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "search/evaluate.h"
-#include "search/fsearch.h"
+#include "search/searchthread.h"
 #include "search/hash.h"
 
 namespace {
-
-constexpr i32 PLY = 4;
 
 void StoreQuiescence(const QuiescenceTable& table, Position& pos, i32 eval, i32 type, i32 move) {
   StoreQuiescenceHashTable(table, static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32), eval, type,
@@ -68,7 +66,7 @@ i32 QuiescenceSearch(SearchThread& t, i32 alpha, i32 beta, i32 ply, const Move* 
   for (i32 i = 0; i < count; i++) {
     if (i + PREFETCH_AHEAD < count) PrefetchQuiescenceHashTable(table, KeyAfterMove(pos, &moves[i + PREFETCH_AHEAD]));
     MakeMove(pos, &moves[i]);
-    const i32 value = -QuiescenceSearch(t, -beta, -alpha, ply + PLY, &moves[i]);
+    const i32 value = -QuiescenceSearch(t, -beta, -alpha, ply + ONE_PLY, &moves[i]);
     UnMakeMove(pos, &moves[i]);
     if (value > best) {
       best = value;

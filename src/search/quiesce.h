@@ -2,6 +2,6 @@
 // own table. Never polls the input; only counts its nodes.
 #pragma once
 #include "board/move.h"
-#include "search/fsearch.h"
+#include "search/searchthread.h"
 
 i32 QuiescenceSearch(SearchThread& t, i32 alpha, i32 beta, i32 ply, const Move* last_move);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "search/poll.h"
 
 namespace {
 
@@ -26,23 +27,24 @@ Registry& Searches() {
 // stop. None before the first search.
 RootSearch* last_search = nullptr;
 
-SearchContext ContextOfGame(const Move* last_move) {
-  static HelperThreads helper_threads;
+SearchContext ContextOfGame(SearchPool& pool, const Move* last_move) {
+  static HelperThreads helper_threads;  // joined by the search that started them
   SearchContext context{};
   context.position = &game_position;
   context.last_move = last_move;
   context.game_ply = game_state.ply_count;
   context.depth_limit = engine_state.depth_limit;
   context.threads = engine_state.threads;
-  context.limits = &search_limits;
+  context.limits = &pool.limits;
   context.clock = {game_state.time_left, game_state.increment, game_state.moves_per_control, game_state.move_time,
                    !engine_state.pondering && !engine_state.analyze_mode};
-  context.main_thread = &MainSearchThread();
-  context.helpers_stop = &helpers_stop;
+  context.pool = &pool;
+  context.main_thread = &pool.main;
+  context.helpers_stop = &pool.helpers_stop;
   context.helpers = &helper_threads;
-  context.analysis = &analyze_info;
-  context.tables = &SharedTranspositionTables();
-  context.front_end = ActiveSearchFrontEnd();
+  context.analysis = &pool.analysis;
+  context.tables = &pool.tables;
+  context.front_end = pool.front_end;
   return context;
 }
 
@@ -61,9 +63,15 @@ void HelperThreads::JoinAll() {
 
 bool SearchContext::PollLimitsAndInput(u64 nodes) const {
   if (limits->nodes != 0 && nodes >= limits->nodes) return true;
-  if (clock.on_clock && IsSearchTimeUp()) return true;
-  return PollCommandsNow();
+  if (clock.on_clock && IsTimeUp()) return true;
+  return PollInput();
 }
+
+bool SearchContext::PollInput() const { return PollCommandsNow(*pool); }
+
+u64 SearchContext::Elapsed() const { return SearchElapsed(main_thread->info); }
+
+bool SearchContext::IsTimeUp() const { return IsSearchTimeUp(main_thread->info); }
 
 void SearchContext::ReportBestLine(i32 plies, i32 score, const Line* line) const {
   if (front_end != nullptr && front_end->report_best_line != nullptr) front_end->report_best_line(plies, score, line);
@@ -102,13 +110,13 @@ RootSearch& ChosenRootSearch() {
 }
 
 i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
-  SearchContext context = ContextOfGame(last_move);
+  SearchContext context = ContextOfGame(EngineSearch(), last_move);
   last_search = &ChosenRootSearch();
   return last_search->FindBestMove(context, best_move, expected_reply);
 }
 
 void StopHelpers() {
-  if (last_search != nullptr) last_search->StopHelpers();
+  if (last_search != nullptr && HasEngineSearch()) last_search->StopHelpers(EngineSearch());
 }
 
-u64 SearchNodes() { return (last_search != nullptr ? *last_search : ClassicRootSearch()).Nodes(); }
+u64 SearchNodes() { return last_search != nullptr ? last_search->Nodes(EngineSearch()) : PoolNodes(EngineSearch()); }

@@ -10,9 +10,11 @@
 #include "board/position.h"
 #include "game/game.h"
 #include "platform/thread.h"
-#include "search/fsearch.h"
+#include "search/budget.h"
+#include "search/frontend.h"
 #include "search/hash.h"
-#include "search/search.h"
+#include "search/pool.h"
+#include "search/searchthread.h"
 
 // The clock of one search as the protocol set it, in centiseconds.
 struct SearchClock {
@@ -54,6 +56,7 @@ struct SearchContext {
   i32 threads;                // search threads wanted, the searching one included
   const SearchLimits* limits; // nodes, root moves and excluded moves, lines, mate
   SearchClock clock;
+  SearchPool* pool;           // the engine's search: what follows lies in it
   SearchThread* main_thread;  // the thread that polls and reports: its counters, its stop flag
   std::atomic<bool>* helpers_stop;  // raised once the main thread is done
   HelperThreads* helpers;
@@ -65,10 +68,10 @@ struct SearchContext {
   // limit is reached or a waiting line stops the search.
   bool PollLimitsAndInput(u64 nodes) const;
   // Looks at the waiting input alone.
-  bool PollInput() const { return PollCommandsNow(); }
-  // Centiseconds since the search began.
-  u64 Elapsed() const { return SearchElapsed(); }
-  bool IsTimeUp() const { return IsSearchTimeUp(); }
+  bool PollInput() const;
+  // Centiseconds since the main thread's clock started.
+  u64 Elapsed() const;
+  bool IsTimeUp() const;
   void ReportBestLine(i32 plies, i32 score, const Line* line) const;
   void ReportNumberedLine(i32 plies, i32 score, const Line* line, i32 number) const;
   void ReportRootMove(i32 plies, const Move* move, i32 number) const;
@@ -84,9 +87,9 @@ class RootSearch {
   // move when none). Returns the score from the side to move's view.
   virtual i32 FindBestMove(SearchContext& context, Move* best_move, Move* expected_reply) = 0;
   // Nodes of every thread of the search going on, or of the last one; read from the main thread.
-  virtual u64 Nodes() const = 0;
+  virtual u64 Nodes(const SearchPool& pool) const = 0;
   // Stops the helpers of a search still going on and waits for their end.
-  virtual void StopHelpers() = 0;
+  virtual void StopHelpers(SearchPool& pool) = 0;
 };
 
 inline constexpr i32 MAX_ROOT_SEARCHES = 8;

@@ -1,15 +1,12 @@
 #include "search/strength.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <thread>
 
 #include "board/utility.h"
 #include "game/finish.h"
 #include "game/game.h"
-#include "search/fsearch.h"
 
 namespace {
 
@@ -40,7 +37,6 @@ constexpr u64 ITERATION_GROWTH = 3;
 constexpr u64 OVERDRAFT = 3;
 // A player takes about half of what the full search would spend on the move.
 constexpr u64 THINKING_SHARE = 2;
-constexpr auto WAIT_STEP = std::chrono::milliseconds(10);
 
 struct StrengthSearch {
   bool limited;
@@ -112,14 +108,9 @@ i32 PickStrengthMove(const i32* scores, const u8* exact, i32 count) {
   return chosen;
 }
 
-void WaitLikeAPlayer(u64 budget) {
-  if (!current.limited || engine_state.pondering || engine_state.analyze_mode) return;
-  if (game_state.time_left >= UNLIMITED_TIME && game_state.move_time == 0) return;
-  // A search stopped by a command (the order to move now, a new position) answers at once.
-  if (search_info.stop && !IsStrengthNodeLimitReached(search_info.nodes)) return;
-  const u64 target = budget / THINKING_SHARE;
-  while (SearchElapsed() < target) {
-    if (PollCommandsNow()) return;
-    std::this_thread::sleep_for(WAIT_STEP);
-  }
+u64 StrengthThinkingTarget(u64 budget, bool commanded) {
+  if (!current.limited || engine_state.pondering || engine_state.analyze_mode) return 0;
+  if (game_state.time_left >= UNLIMITED_TIME && game_state.move_time == 0) return 0;
+  if (commanded) return 0;
+  return budget / THINKING_SHARE;
 }

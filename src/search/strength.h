@@ -30,6 +30,8 @@ bool StrengthNextIterationFits(u64 nodes, u64 iteration_nodes);
 // Picks among the root moves, sorted best first: the exact ones within the spread of the best
 // exact one, each with a random push below the spread. A mate for the engine is always played.
 i32 PickStrengthMove(const i32* scores, const u8* exact, i32 count);
-// Spends what is left of a player's thinking time, polling the input as the search does,
-// after a search that ended by its own limits.
-void WaitLikeAPlayer(u64 budget);
+// The elapsed time (centiseconds) up to which a player would still think on a move of that
+// budget, 0 for no wait: a search stopped by a command answers at once.
+u64 StrengthThinkingTarget(u64 budget, bool commanded);
+// Steps of that wait, between looks at the input.
+inline constexpr i32 STRENGTH_WAIT_STEP_MS = 10;

@@ -21,10 +21,9 @@ bool IsLegalHere(Position& pos, const Move* m, const Move* last_move) {
 
 // The tables name a move by its place in the generation order, or by the move itself when the
 // search that stored it orders its moves another way.
-bool TableMove(Position& pos, const Move* last_move, Move* move) {
+bool TableMove(const TranspositionTables& tables, Position& pos, const Move* last_move, Move* move) {
   i32 field = NO_TABLE_MOVE;
-  ProbeHashTable(static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32), -KING_CAPTURE, KING_CAPTURE, 0,
-                 &field);
+  tables.Probe(pos.zobrist_key, -KING_CAPTURE, KING_CAPTURE, 0, &field);
   if (field == NO_TABLE_MOVE) return false;
   Move list[MAX_MOVES];
   i32 n = 0;
@@ -44,7 +43,7 @@ bool HasRoomForMove(const Position& pos) { return pos.zobrist_ply_number < KEY_H
 
 }  // namespace
 
-void ExtendLineFromTables(Position& pos, Line* line, i32 length, const Move* last_move) {
+void ExtendLineFromTables(const TranspositionTables& tables, Position& pos, Line* line, i32 length, const Move* last_move) {
   if (length > MAX_SEARCH_PLIES) length = MAX_SEARCH_PLIES;
   i32 played = 0;
   bool open = true;  // the line may go on from where it stands
@@ -65,7 +64,7 @@ void ExtendLineFromTables(Position& pos, Line* line, i32 length, const Move* las
   }
   if (open) {
     Move next;
-    while (line->count < length && HasRoomForMove(pos) && TableMove(pos, last, &next)) {
+    while (line->count < length && HasRoomForMove(pos) && TableMove(tables, pos, last, &next)) {
       line->moves[line->count] = next;
       last = &line->moves[line->count++];
       MakeMove(pos, last);

@@ -3,10 +3,11 @@
 // legal on the board. Reads the tables only; keeps no state.
 #pragma once
 #include "board/position.h"
-#include "search/fsearch.h"
+#include "search/hash.h"
+#include "search/searchthread.h"
 
 // Extends the line, whose moves are played from the position (last_move: the move that led
 // there, for en passant, or null), with the tables' moves up to length moves. A line that ends
 // the game, or holds a move that cannot be played, is left as it is. The position is the same
 // afterwards.
-void ExtendLineFromTables(Position& pos, Line* line, i32 length, const Move* last_move);
+void ExtendLineFromTables(const TranspositionTables& tables, Position& pos, Line* line, i32 length, const Move* last_move);

@@ -28,10 +28,10 @@
 #include "records/portable.h"
 #include "records/setboard.h"
 #include "search/evaluate.h"
-#include "search/fsearch.h"
+#include "search/poll.h"
+#include "search/pool.h"
 #include "search/hash.h"
 #include "search/rootsearch.h"
-#include "search/search.h"
 #include "search/strength.h"
 #include "search/tableline.h"
 
@@ -421,11 +421,12 @@ void SetUpSearch(const GoRequest& go) {
   game_state.moves_per_control = static_cast<i32>(go.moves_to_go);
   game_state.move_time = go.move_time > 0 ? static_cast<u64>(go.move_time / 10 > 0 ? go.move_time / 10 : 1) : 0;
   if (go.depth > 0) engine_state.depth_limit = static_cast<i32>(go.depth < 1000 ? 4 * go.depth : 4000);
-  search_limits.nodes = static_cast<u64>(go.nodes);
-  search_limits.root_count = go.root_count;
-  search_limits.lines = AnalysisLines();
-  search_limits.mate = static_cast<i32>(go.mate);
-  std::memcpy(search_limits.root_moves, go.root_moves, sizeof(Move) * static_cast<size_t>(go.root_count));
+  SearchLimits& limits = EngineSearch().limits;
+  limits.nodes = static_cast<u64>(go.nodes);
+  limits.root_count = go.root_count;
+  limits.lines = AnalysisLines();
+  limits.mate = static_cast<i32>(go.mate);
+  std::memcpy(limits.root_moves, go.root_moves, sizeof(Move) * static_cast<size_t>(go.root_count));
   engine_state.pondering = go.ponder ? 1 : 0;
   engine_state.analyze_mode = IsBoundlessGo(go) ? 1 : 0;
   go_state = GoState{};
@@ -437,10 +438,11 @@ void ClearSearch() {
   engine_state.analyze_mode = 0;
   NewEngineState();
   game_state.move_time = 0;
-  search_limits.nodes = 0;
-  search_limits.root_count = 0;
-  search_limits.lines = 1;
-  search_limits.mate = 0;
+  SearchLimits& limits = EngineSearch().limits;
+  limits.nodes = 0;
+  limits.root_count = 0;
+  limits.lines = 1;
+  limits.mate = 0;
 }
 
 void SendBestMove(const Move* best, const Move* reply) {
@@ -601,7 +603,7 @@ i32 PlayableLength(const Line* line) {
 // centisecond, the clock's step.
 i32 WriteSearchFigures(char* out, size_t size, u64 nodes, u64 elapsed) {
   return std::snprintf(out, size, " nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRIu64, nodes,
-                       nodes * 100 / (elapsed > 0 ? elapsed : 1), HashFullPerMille(), elapsed * 10);
+                       nodes * 100 / (elapsed > 0 ? elapsed : 1), EngineSearch().tables.HashFullPerMille(), elapsed * 10);
 }
 
 // One line of the search (number 0 when the search gives only its best line).
@@ -615,7 +617,7 @@ void ReportUciLine(i32 plies, i32 score, const Line* line, i32 number) {
   } else {
     std::snprintf(score_text, sizeof score_text, "cp %d", score);
   }
-  i32 used = std::snprintf(text, sizeof text, "info depth %d seldepth %d", plies, search_info.deepest_ply / 4);
+  i32 used = std::snprintf(text, sizeof text, "info depth %d seldepth %d", plies, EngineSearch().analysis.deepest_ply / ONE_PLY);
   if (number > 0) used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " multipv %d", number);
   used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), " score %s", score_text);
   used += WriteSearchFigures(text + used, sizeof text - static_cast<size_t>(used), nodes, elapsed);
@@ -624,7 +626,7 @@ void ReportUciLine(i32 plies, i32 score, const Line* line, i32 number) {
   static Line extended;
   if (line->count < plies) {
     extended = *line;
-    ExtendLineFromTables(game_position, &extended, plies, LastMove());
+    ExtendLineFromTables(EngineSearch().tables, game_position, &extended, plies, LastMove());
     line = &extended;
   }
   const i32 length = PlayableLength(line);

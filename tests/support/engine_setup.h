@@ -10,6 +10,7 @@
 #include "records/setboard.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
+#include "search/pool.h"
 
 inline void InitializeEngineForTests(int hash_megabytes = 1) {
   static bool done = false;
@@ -21,7 +22,8 @@ inline void InitializeEngineForTests(int hash_megabytes = 1) {
   InitializeZobristKeys();
   InitializeEngineState();
   engine_state.use_book = 0;  // no book file is read in unit tests
-  InitializeHashTable(hash_megabytes);
+  MakeEngineSearch();
+  EngineSearch().tables.Allocate(hash_megabytes);
 }
 
 // A new game, then the FEN (the start position when fen is empty); false when refused.

@@ -1,67 +1,38 @@
-#include "search/search.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+#include "search/deepening.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/utility.h"
-#include "platform/clock.h"
-#include "platform/thread.h"
 #include "game/finish.h"
 #include "game/game.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
 #include "records/notation.h"
-#include "search/fsearch.h"
+#include "search/budget.h"
+#include "search/fullsearch.h"
 #include "search/hash.h"
+#include "search/poll.h"
+#include "search/pool.h"
 #include "search/rootsearch.h"
 #include "search/strength.h"
 #include "search/tableline.h"
 
-// Quiescence may add about 32 capture plies below max_ply; what is left of the key history's
-// room for a search bounds how deep the full search may go.
 // 262,144 slots, 6 MB: a helper thread's own quiescence table at most.
 inline constexpr u32 HELPER_QUIESCENCE_SLOTS = u32{1} << 18;
-inline constexpr i32 DEEPEST_FULL_PLY = 4 * (MAX_SEARCH_PLIES - 32);
-static_assert(DEEPEST_FULL_PLY >= 12);
 inline constexpr i32 UNSCORED = -2000000;
 inline constexpr i32 ASPIRATION = 33;
 inline constexpr i32 INEXACT_PENALTY = 50;
-
-// The interface's clocks are signed: a clock below zero leaves no time at all.
-static u64 NonNegative(u64 centiseconds) { return static_cast<i64>(centiseconds) < 0 ? 0 : centiseconds; }
-
-u64 TimeBudget(u64 time_left) {
-  const u64 t = NonNegative(time_left);
-  return t >= 6000 ? t / 10 : t / 15;
-}
-
-// A time per move decides unless the clock leaves less: interfaces in that mode send the time
-// per move as the clock, and a clock that leaves less is a game clock running low.
-static bool IsMoveTimeLimited(u64 time_left, u64 move_time) {
-  return move_time > 0 && NonNegative(time_left) >= move_time;
-}
-
-// A time per move is the whole budget of the move, less a margin for the nodes between two
-// looks at the clock and the sending of the move: a tenth, from 5 to 50 centiseconds.
-u64 SearchBudget(u64 time_left, u64 move_time) {
-  if (!IsMoveTimeLimited(time_left, move_time)) return TimeBudget(time_left);
-  const u64 margin = std::clamp<u64>(move_time / 10, 5, 50);
-  return move_time > margin ? move_time - margin : move_time / 2;
-}
-
-bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment) {
-  const u64 left = NonNegative(time_left);
-  const u64 inc = NonNegative(increment);
-  const u64 expected = 6 * iteration_time;
-  if (inc > 0 && left >= 6000 && left / inc >= 20 && 2 * (left / 60) + 3 * inc >= expected) return true;
-  const u64 factor = inc == 0 ? 20 : 15;
-  const u64 remaining = left > elapsed ? left - elapsed : 0;
-  return factor * expected <= remaining;
-}
 
 static bool IsScoredMate(i32 score) { return score != UNSCORED && IsMateEval(score); }
 
@@ -84,15 +55,6 @@ struct Root {
   Line child_line;
 };
 
-// The lines of the root moves when several are reported, each as deep as its iteration went;
-// the best line alone needs none of them. Only the main search thread reports lines.
-struct RootLine {
-  i32 plies;
-  i32 count;
-  Move moves[MAX_SEARCH_PLIES];
-};
-RootLine root_lines[MAX_MOVES];
-
 // The best exact scores of an iteration, as many as lines are reported, highest first. A move
 // has to beat the lowest of them (the bar) to be one of the lines; with one line the bar is
 // the best score so far.
@@ -111,8 +73,9 @@ struct LineScores {
 
 }  // namespace
 
-static void ReportBestLine(i32 plies, i32 score, const Line* line) {
-  const SearchFrontEnd* front_end = ActiveSearchFrontEnd();
+static void ReportBestLine(SearchPool& pool, i32 plies, i32 score, const Line* line) {
+  const SearchFrontEnd* front_end = pool.front_end;
+  pool.analysis.deepest_ply = pool.main.info.deepest_ply;
   if (front_end != nullptr && front_end->report_best_line != nullptr) front_end->report_best_line(plies, score, line);
 }
 
@@ -123,37 +86,37 @@ static bool IsMoveIn(const Move* m, const Move* list, i32 count) {
   return false;
 }
 
-static bool IsAllowedRootMove(const Move* m) {
-  if (search_limits.root_count > 0 && !IsMoveIn(m, search_limits.root_moves, search_limits.root_count)) return false;
-  return !IsMoveIn(m, search_limits.excluded_moves, search_limits.excluded_count);
+static bool IsAllowedRootMove(const SearchLimits& limits, const Move* m) {
+  if (limits.root_count > 0 && !IsMoveIn(m, limits.root_moves, limits.root_count)) return false;
+  return !IsMoveIn(m, limits.excluded_moves, limits.excluded_count);
 }
 
 // A protocol may name the root moves to search, and the moves to leave out; without such lists
 // every legal move counts.
-static void KeepAllowedRootMoves(Move* list, i32* n) {
-  if (search_limits.root_count == 0 && search_limits.excluded_count == 0) return;
+static void KeepAllowedRootMoves(const SearchLimits& limits, Move* list, i32* n) {
+  if (limits.root_count == 0 && limits.excluded_count == 0) return;
   i32 kept = 0;
   for (i32 i = 0; i < *n; i++)
-    if (IsAllowedRootMove(&list[i])) list[kept++] = list[i];
+    if (IsAllowedRootMove(limits, &list[i])) list[kept++] = list[i];
   *n = kept;
 }
 
 // A fixed time per move and a node limit are also tested between root moves: a poll comes
 // only when one root move's search grows to 10000 nodes, and many smaller ones could
 // otherwise pass any limit unseen.
-static bool IsRootLimitReached() {
-  if (IsNodeLimitReached()) return true;
+static bool IsRootLimitReached(const SearchThread& t) {
+  if (IsNodeLimitReached(*t.pool)) return true;
   if (game_state.move_time == 0 || engine_state.pondering || engine_state.analyze_mode) return false;
-  return IsSearchTimeUp();
+  return IsSearchTimeUp(t.info);
 }
 
-static void ReportRootMove(i32 plies, const Move* move, i32 number) {
-  const SearchFrontEnd* front_end = ActiveSearchFrontEnd();
+static void ReportRootMove(const SearchPool& pool, i32 plies, const Move* move, i32 number) {
+  const SearchFrontEnd* front_end = pool.front_end;
   if (front_end != nullptr && front_end->report_root_move != nullptr) front_end->report_root_move(plies, move, number);
 }
 
-static void KeepRootLine(const RootMove& r, const Line* child, i32 plies) {
-  RootLine& line = root_lines[r.slot];
+static void KeepRootLine(SearchPool& pool, const RootMove& r, const Line* child, i32 plies) {
+  RootLine& line = pool.root_lines[r.slot];
   line.plies = plies;
   line.moves[0] = r.move;
   const i32 below = std::min(child->count, MAX_SEARCH_PLIES - 1);
@@ -162,39 +125,42 @@ static void KeepRootLine(const RootMove& r, const Line* child, i32 plies) {
 }
 
 // Until a move is one of the lines, its line is the move alone.
-static void StartRootLines(const Root& root) {
+static void StartRootLines(SearchPool& pool, const Root& root) {
   for (i32 i = 0; i < root.count; i++) {
-    root_lines[i].plies = 1;
-    root_lines[i].count = 1;
-    root_lines[i].moves[0] = root.moves[i].move;
+    pool.root_lines[i].plies = 1;
+    pool.root_lines[i].count = 1;
+    pool.root_lines[i].moves[0] = root.moves[i].move;
   }
 }
 
 // The first lines of the sorted root moves, best first (or worst first, as the front end asks).
-static void ReportRootLines(const Root& root) {
-  const SearchFrontEnd* front_end = ActiveSearchFrontEnd();
+static void ReportRootLines(SearchPool& pool, const Root& root) {
+  const SearchFrontEnd* front_end = pool.front_end;
+  pool.analysis.deepest_ply = pool.main.info.deepest_ply;
   if (front_end == nullptr || front_end->report_numbered_line == nullptr) return;
-  static Line line;
+  Line line;
   for (i32 i = 0; i < root.lines; i++) {
     const i32 k = front_end->worst_line_first ? root.lines - 1 - i : i;
     const RootMove& r = root.moves[k];
-    const RootLine& kept = root_lines[r.slot];
+    const RootLine& kept = pool.root_lines[r.slot];
     line.count = kept.count;
     std::memcpy(line.moves, kept.moves, sizeof(Move) * static_cast<size_t>(kept.count));
     front_end->report_numbered_line(kept.plies, r.score, &line, k + 1);
   }
 }
 
-// Quarter-ply depths at which iterations are being searched, counted over all threads: a helper
-// passes over a depth that a quarter of the threads are already at (at most one thread a depth
-// up to four threads, two at eight). Half of them let two of four share the main thread's
-// depth, and four threads then took a quarter longer to reach a given depth, eight 40% longer.
-static std::atomic<i32> threads_at_depth[DEEPEST_FULL_PLY / 4 + 2];
+// A helper passes over a depth that a quarter of the threads are already at (at most one thread
+// a depth up to four threads, two at eight). Half of them let two of four share the main
+// thread's depth, and four threads then took a quarter longer to reach a given depth, eight 40%
+// longer.
 constexpr i32 THREADS_PER_CROWDED_DEPTH = 4;  // a depth is crowded at threads / this
-static i32 thread_count = 1;
 
-static void EnterIteration(i32 d) { threads_at_depth[d / 4].fetch_add(1, std::memory_order_relaxed); }
-static void LeaveIteration(i32 d) { threads_at_depth[d / 4].fetch_sub(1, std::memory_order_relaxed); }
+static void EnterIteration(SearchPool& pool, i32 d) {
+  pool.threads_at_depth[d / ONE_PLY].fetch_add(1, std::memory_order_relaxed);
+}
+static void LeaveIteration(SearchPool& pool, i32 d) {
+  pool.threads_at_depth[d / ONE_PLY].fetch_sub(1, std::memory_order_relaxed);
+}
 
 i32 NextHelperDepth(i32 d, i32 threads, i32 limit, const std::atomic<i32>* at_depth) {
   d += 4;
@@ -222,11 +188,10 @@ static i32 SearchRootMove(SearchThread& t, Root& root, i32 i, i32 d, i32 floor) 
 }
 
 // A fail-low score is exact only when the table already holds that very score for the move.
-static bool IsExactInTable(Position& pos, const Move* m, i32 v, i32 d) {
+static bool IsExactInTable(const TranspositionTables& tables, Position& pos, const Move* m, i32 v, i32 d) {
   MakeMove(pos, m);
   i32 h;
-  const i32 probed = ProbeHashTable(static_cast<u32>(pos.zobrist_key), static_cast<u32>(pos.zobrist_key >> 32), -KING_CAPTURE,
-                                    KING_CAPTURE, d - 4, &h);
+  const i32 probed = tables.Probe(pos.zobrist_key, -KING_CAPTURE, KING_CAPTURE, d - 4, &h);
   UnMakeMove(pos, m);
   return probed == -v;
 }
@@ -249,9 +214,9 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
   t.info.deepest_ply = 0;
   const bool main = t.id == 0;
   if (main) {
-    analyze_info.depth = plies;
-    analyze_info.moves_left = root.count;
-    analyze_info.moves_total = root.count;
+    t.pool->analysis.depth = plies;
+    t.pool->analysis.moves_left = root.count;
+    t.pool->analysis.moves_total = root.count;
   }
   i32 best = -KING_CAPTURE;
   LineScores scores;
@@ -268,9 +233,10 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
     RootMove& r = root.moves[i];
     if (IsScoredMate(r.score)) continue;
     if (main) {
-      analyze_info.moves_left--;
-      std::snprintf(analyze_info.current_move, sizeof analyze_info.current_move, "%s", WrittenMove(&r.move));
-      ReportRootMove(plies, &r.move, i + 1);
+      AnalyzeInfo& analysis = t.pool->analysis;
+      analysis.moves_left--;
+      std::snprintf(analysis.current_move, sizeof analysis.current_move, "%s", WrittenMove(&r.move));
+      ReportRootMove(*t.pool, plies, &r.move, i + 1);
     }
     const i32 bar = scores.Bar();
     MakeMove(pos, &r.move);
@@ -284,13 +250,13 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
     scored++;
     // With several lines a move that only ties the bar through the table has no line of this
     // iteration to show, so it stays out of the lines.
-    const bool exact = v > floor || (root.lines == 1 && IsExactInTable(pos, &r.move, v, d));
+    const bool exact = v > floor || (root.lines == 1 && IsExactInTable(*t.tables, pos, &r.move, v, d));
     r.score = exact ? v : v - INEXACT_PENALTY;
     r.exact = exact;
     r.fresh = exact;
     if (v > bar) {
       scores.Add(v);
-      if (root.lines > 1) KeepRootLine(r, &root.child_line, plies);
+      if (root.lines > 1) KeepRootLine(*t.pool, r, &root.child_line, plies);
     }
     if (v > best) {
       best = v;
@@ -298,9 +264,9 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
       std::memcpy(&root.best_line.moves[1], root.child_line.moves,
                   sizeof(Move) * static_cast<size_t>(root.child_line.count));
       root.best_line.count = root.child_line.count + 1;
-      if (main && root.lines == 1) ReportBestLine(plies, v, &root.best_line);
+      if (main && root.lines == 1) ReportBestLine(*t.pool, plies, v, &root.best_line);
     }
-    if (main && IsRootLimitReached()) {
+    if (main && IsRootLimitReached(t)) {
       t.info.stop = 1;
       return scored;
     }
@@ -310,11 +276,10 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
 
 // Nothing for another iteration to find: the chosen move's score is a mate, or it is the only
 // legal move, or the second is a mate; with several lines, every line is a mate.
-static bool IsSettled(const Root& root, i32 chosen_score) {
+static bool IsSettled(const SearchLimits& limits, const Root& root, i32 chosen_score) {
   if (root.count == 1) return root.forced || IsMateEval(chosen_score);
   // A mate that was asked for ends the search whatever the other lines are.
-  if (search_limits.mate > 0 && chosen_score > 0 && IsMateEval(chosen_score) &&
-      (KING_CAPTURE - chosen_score) / 8 <= search_limits.mate)
+  if (limits.mate > 0 && chosen_score > 0 && IsMateEval(chosen_score) && (KING_CAPTURE - chosen_score) / 8 <= limits.mate)
     return true;
   if (root.lines == 1) return IsMateEval(chosen_score) || IsScoredMate(root.moves[1].score);
   for (i32 k = 0; k < root.lines; k++)
@@ -335,7 +300,7 @@ static void SortRootMoves(Root& root) {
 // A stopped iteration leaves the moves it did not reach with the scores of the one before; with
 // several lines those are exact too, but shallower, and the moves scored at the new depth lead.
 static void PutFreshLinesFirst(Root& root) {
-  static RootMove stale[MAX_MOVES];
+  RootMove stale[MAX_MOVES];
   i32 kept = 0;
   i32 moved = 0;
   for (i32 i = 0; i < root.count; i++) {
@@ -375,7 +340,7 @@ static i32 ChooseRootMove(const Root& root) {
 // hit, and a chosen move that is not the best line's (variation), are carried on from the tables.
 // The reply belongs to the best line's position: a chosen promotion to another piece on the same
 // squares leads to a different one, where that reply would not even be the same move.
-static void SetExpectedReply(Position& pos, const Root& root, const Move* chosen, const Move* last_move, Move* expected_reply) {
+static void SetExpectedReply(const TranspositionTables& tables, Position& pos, const Root& root, const Move* chosen, const Move* last_move, Move* expected_reply) {
   if (root.best_line.count == 0) return;  // stopped before any move was scored
   Line line;  // helper threads set their replies too
   line.moves[0] = *chosen;
@@ -385,7 +350,7 @@ static void SetExpectedReply(Position& pos, const Root& root, const Move* chosen
     line.moves[1] = root.best_line.moves[1];
     line.count = 2;
   }
-  if (line.count == 1) ExtendLineFromTables(pos, &line, 2, last_move);
+  if (line.count == 1) ExtendLineFromTables(tables, pos, &line, 2, last_move);
   if (line.count <= 1) return;
   MakeMove(pos, chosen);
   if (!IsEndOfGame(pos, chosen)) *expected_reply = line.moves[1];
@@ -399,14 +364,14 @@ static i32 PrepareRoot(SearchThread& t, Root& root, const Move* last_move, i32 l
   i32 n = 0;
   GenerateAllLegalMoves(t.pos, list, &n, last_move);
   const bool forced = n == 1;
-  KeepAllowedRootMoves(list, &n);
+  KeepAllowedRootMoves(t.pool->limits, list, &n);
   root.count = n;
   root.forced = forced;
   root.best_line.count = 0;
   root.child_line.count = 0;
   root.lines = std::clamp(lines, 1, n > 0 ? n : 1);
   for (i32 i = 0; i < n; i++) root.moves[i] = RootMove{list[i], UNSCORED, 0, static_cast<u16>(i), 0};
-  if (root.lines > 1) StartRootLines(root);
+  if (root.lines > 1) StartRootLines(*t.pool, root);
   return n;
 }
 
@@ -416,15 +381,27 @@ static void PrepareCounters(SearchThread& t) {
   t.info.in_iid = 0;
 }
 
-static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_reply, const Move* last_move,
-                              i32 limit, i32* completed) {
+// Spends what is left of a player's thinking time, polling the input as the search does, after
+// a search that ended by its own limits.
+static void WaitLikeAPlayer(SearchThread& t) {
+  // A search stopped by a command (the order to move now, a new position) answers at once.
+  const bool commanded = t.info.stop && !IsStrengthNodeLimitReached(t.info.nodes);
+  const u64 target = StrengthThinkingTarget(t.info.time_limit, commanded);
+  while (SearchElapsed(t.info) < target) {
+    if (PollCommandsNow(*t.pool)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(STRENGTH_WAIT_STEP_MS));
+  }
+}
+
+static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* best_move, Move* expected_reply,
+                              const Move* last_move, i32 limit, i32* completed) {
   Position& pos = t.pos;
+  SearchPool& pool = *t.pool;
   Root root;
-  const i32 n = PrepareRoot(t, root, last_move, search_limits.lines);
-  StartSearchClock();
-  t.info.time_limit = SearchBudget(game_state.time_left, game_state.move_time);
-  const bool on_clock = !engine_state.pondering && !engine_state.analyze_mode;
-  t.info.poll_interval = on_clock && t.info.time_limit < SHORT_BUDGET ? SHORT_POLL_INTERVAL : POLL_INTERVAL;
+  const i32 n = PrepareRoot(t, root, last_move, pool.limits.lines);
+  StartSearchClock(t.info);
+  t.info.time_limit = clock.Budget();
+  t.info.poll_interval = clock.on_clock && t.info.time_limit < SHORT_BUDGET ? SHORT_POLL_INTERVAL : POLL_INTERVAL;
   // The first node polls at once; the count it brings starts the total at one, the root.
   t.info.pending_nodes = t.info.poll_interval - 1;
   t.info.nodes = 1 - static_cast<u64>(t.info.pending_nodes);
@@ -435,15 +412,15 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
   i32 score = 0;
   *completed = 0;
   // The first iteration always runs, whatever the depth limit, so a legal position gets a move.
-  for (i32 d = StrengthFirstDepth(); n > 0; d += 4) {
+  for (i32 d = StrengthFirstDepth(); n > 0; d += ONE_PLY) {
     const u64 iteration_start = CurrentTimeU64();
     const u64 nodes_before = t.info.nodes + static_cast<u64>(t.info.pending_nodes);
-    EnterIteration(d);
+    EnterIteration(pool, d);
     const i32 scored = SearchIteration(t, root, d);
-    LeaveIteration(d);
+    LeaveIteration(pool, d);
     if (!t.info.stop) {
       *completed = d;
-      main_completed_depth.store(d, std::memory_order_relaxed);
+      pool.main_completed_depth.store(d, std::memory_order_relaxed);
     }
     SortRootMoves(root);
     if (root.lines > 1 && t.info.stop) PutFreshLinesFirst(root);
@@ -451,24 +428,23 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
     const RootMove& pick = root.moves[root.lines > 1 ? 0 : ChooseRootMove(root)];
     chosen = pick.move;
     score = pick.score;
-    if (root.lines > 1 && scored > 0) ReportRootLines(root);
-    if (IsSettled(root, score) || t.info.stop) break;
+    if (root.lines > 1 && scored > 0) ReportRootLines(pool, root);
+    if (IsSettled(pool.limits, root, score) || t.info.stop) break;
     // With a time per move the search goes on until the budget stops it: the time is there to
     // be used, and a stopped iteration still counts the moves it finished.
-    if (!engine_state.pondering && !engine_state.analyze_mode &&
-        !IsMoveTimeLimited(game_state.time_left, game_state.move_time)) {
+    if (clock.on_clock && !IsMoveTimeLimited(clock.time_left, clock.move_time)) {
       const u64 now = CurrentTimeU64();
       const u64 took = now > iteration_start ? now - iteration_start : 0;
-      if (!NextIterationFits(took, SearchElapsed(), game_state.time_left, game_state.increment)) break;
+      if (!clock.NextIterationFits(took, SearchElapsed(t.info))) break;
     }
-    if (d + 4 > limit || !StrengthNextIterationFits(t.info.nodes, t.info.nodes - nodes_before)) break;
+    if (d + ONE_PLY > limit || !StrengthNextIterationFits(t.info.nodes, t.info.nodes - nodes_before)) break;
   }
-  WaitLikeAPlayer(t.info.time_limit);
+  WaitLikeAPlayer(t);
 
   if (best_move) *best_move = chosen;
   if (expected_reply) {
     expected_reply->from = -1;
-    if (n > 0) SetExpectedReply(pos, root, &chosen, last_move, expected_reply);
+    if (n > 0) SetExpectedReply(*t.tables, pos, root, &chosen, last_move, expected_reply);
   }
   return score;
 }
@@ -477,46 +453,34 @@ static i32 IterativeDeepening(SearchThread& t, Move* best_move, Move* expected_r
 
 namespace {
 
-struct Helper {
-  SearchThread* thread;
-  ThreadHandle handle;
-  Move last_move;  // the helper's own copy: the game's records may change while it searches
-  bool has_last_move;
-  i32 limit;
-};
-
-Helper helpers[MAX_SEARCH_THREADS - 1];
-// Raised (release) once a helper's thread object is ready, so that the helpers may read each
-// other's counts.
-std::atomic<i32> running_helpers{0};
-
 // A helper searches the same root to ever greater depths, passing over those that are crowded
 // already and giving up an iteration that the main thread has completed meanwhile, until the
 // main thread stops it; it keeps what each complete iteration found. It never polls, never
 // reports and never draws a random number.
-bool IsPassedByMain(i32 d) { return main_completed_depth.load(std::memory_order_relaxed) >= d; }
+bool IsPassedByMain(const SearchPool& pool, i32 d) { return pool.main_completed_depth.load(std::memory_order_relaxed) >= d; }
 
 void RunHelper(void* argument) {
   Helper& h = *static_cast<Helper*>(argument);
   SearchThread& t = *h.thread;
+  SearchPool& pool = *t.pool;
   const Move* last_move = h.has_last_move ? &h.last_move : nullptr;
   Root root;
   const i32 n = PrepareRoot(t, root, last_move, 1);
-  for (i32 d = NextHelperDepth(8, thread_count, h.limit, threads_at_depth); n > 0 && d <= h.limit;
-       d = NextHelperDepth(d, thread_count, h.limit, threads_at_depth)) {
-    const i32 passed = main_completed_depth.load(std::memory_order_relaxed);
+  for (i32 d = NextHelperDepth(2 * ONE_PLY, pool.thread_count, h.limit, pool.threads_at_depth); n > 0 && d <= h.limit;
+       d = NextHelperDepth(d, pool.thread_count, h.limit, pool.threads_at_depth)) {
+    const i32 passed = pool.main_completed_depth.load(std::memory_order_relaxed);
     if (d <= passed) {
       // The main thread is past this depth already: no use in searching it again.
-      if (passed + 4 > h.limit) break;
+      if (passed + ONE_PLY > h.limit) break;
       d = passed;
       continue;
     }
     t.iteration_depth = d;
-    EnterIteration(d);
+    EnterIteration(pool, d);
     SearchIteration(t, root, d);
-    LeaveIteration(d);
+    LeaveIteration(pool, d);
     if (t.info.stop) {
-      if (helpers_stop.load(std::memory_order_relaxed) || !IsPassedByMain(d)) break;
+      if (pool.helpers_stop.load(std::memory_order_relaxed) || !IsPassedByMain(pool, d)) break;
       t.info.stop = 0;
       continue;
     }
@@ -526,35 +490,41 @@ void RunHelper(void* argument) {
     r.score = root.moves[0].score;
     r.best = root.moves[0].move;
     r.reply.from = -1;
-    SetExpectedReply(t.pos, root, &r.best, last_move, &r.reply);
-    if (IsSettled(root, r.score)) break;
+    SetExpectedReply(*t.tables, t.pos, root, &r.best, last_move, &r.reply);
+    if (IsSettled(pool.limits, root, r.score)) break;
   }
   t.published_nodes.store(t.info.nodes + static_cast<u64>(t.info.pending_nodes), std::memory_order_relaxed);
 }
 
-SearchThread* HelperThread(i32 k) {
-  if (helpers[k].thread == nullptr) {
-    helpers[k].thread = new (std::nothrow) SearchThread;
-    if (helpers[k].thread != nullptr) helpers[k].thread->id = k + 1;
+SearchThread* HelperThread(SearchPool& pool, i32 k) {
+  Helper& h = pool.helpers[k];
+  if (h.thread == nullptr) {
+    h.thread = new (std::nothrow) SearchThread;
+    if (h.thread != nullptr) {
+      h.thread->id = k + 1;
+      h.thread->pool = &pool;
+      h.thread->tables = &pool.tables;
+    }
   }
-  return helpers[k].thread;
+  return h.thread;
 }
 
 // A helper's own quiescence table: as large as the shared one up to a cap, emptied whenever
 // the shared tables are. Without memory for it, the helper shares the main thread's table.
 void PrepareOwnQuiescenceTable(SearchThread& t) {
-  const u32 slots = hash_table_size < HELPER_QUIESCENCE_SLOTS ? hash_table_size : HELPER_QUIESCENCE_SLOTS;
+  const u32 shared = t.tables->Slots();
+  const u32 slots = shared < HELPER_QUIESCENCE_SLOTS ? shared : HELPER_QUIESCENCE_SLOTS;
   const bool fresh = t.own_quiescence.slots == nullptr || t.own_quiescence.mask + 1 != slots;
   if (!ResizeOwnQuiescenceTable(&t.own_quiescence, slots)) return;
-  if (!fresh && t.own_quiescence_generation != hash_table_generation) ClearQuiescenceTable(t.own_quiescence);
-  t.own_quiescence_generation = hash_table_generation;
+  if (!fresh && t.own_quiescence_generation != t.tables->Generation()) ClearQuiescenceTable(t.own_quiescence);
+  t.own_quiescence_generation = t.tables->Generation();
 }
 
 // As many helpers as the system gives, up to count.
-void StartHelpers(i32 count, const Position& root, const Move* last_move, i32 limit) {
-  helpers_stop.store(false, std::memory_order_relaxed);
+void StartHelpers(SearchPool& pool, i32 count, const Position& root, const Move* last_move, i32 limit) {
+  pool.helpers_stop.store(false, std::memory_order_relaxed);
   for (i32 k = 0; k < count; k++) {
-    SearchThread* t = HelperThread(k);
+    SearchThread* t = HelperThread(pool, k);
     if (t == nullptr) break;
     CopySearchPosition(root, t->pos);
     PrepareOwnQuiescenceTable(*t);
@@ -564,45 +534,25 @@ void StartHelpers(i32 count, const Position& root, const Move* last_move, i32 li
     PrepareCounters(*t);
     t->published_nodes.store(0, std::memory_order_relaxed);
     t->result = ThreadResult{};
-    Helper& h = helpers[k];
+    Helper& h = pool.helpers[k];
     h.has_last_move = last_move != nullptr;
     if (last_move != nullptr) h.last_move = *last_move;
     h.limit = limit;
-    running_helpers.store(k + 1, std::memory_order_release);
+    pool.running_helpers.store(k + 1, std::memory_order_release);
     if (!StartThread(&h.handle, RunHelper, &h)) {
-      running_helpers.store(k, std::memory_order_release);
+      pool.running_helpers.store(k, std::memory_order_release);
       break;
     }
   }
 }
 
-void JoinHelpers() {
-  helpers_stop.store(true, std::memory_order_relaxed);
-  const i32 running = running_helpers.load(std::memory_order_relaxed);
-  for (i32 k = 0; k < running; k++) JoinThread(&helpers[k].handle);
-}
-
-u64 HelperNodes() {
-  const i32 running = running_helpers.load(std::memory_order_acquire);
-  u64 nodes = 0;
-  for (i32 k = 0; k < running; k++) nodes += helpers[k].thread->published_nodes.load(std::memory_order_relaxed);
-  return nodes;
+void JoinHelpers(SearchPool& pool) {
+  pool.helpers_stop.store(true, std::memory_order_relaxed);
+  const i32 running = pool.running_helpers.load(std::memory_order_relaxed);
+  for (i32 k = 0; k < running; k++) JoinThread(&pool.helpers[k].handle);
 }
 
 }  // namespace
-
-namespace {
-
-void StopClassicHelpers() {
-  JoinHelpers();
-  running_helpers.store(0, std::memory_order_relaxed);
-}
-
-u64 ClassicNodes() { return search_info.nodes + HelperNodes(); }
-
-}  // namespace
-
-u64 PublishedNodes() { return MainSearchThread().published_nodes.load(std::memory_order_relaxed) + HelperNodes(); }
 
 i32 ChooseThreadResult(const ThreadResult* results, i32 count) {
   i32 chosen = 0;
@@ -612,11 +562,11 @@ i32 ChooseThreadResult(const ThreadResult* results, i32 count) {
 }
 
 // With helpers, the move is the main thread's unless a helper completed a deeper iteration.
-static i32 PlayDeepestResult(i32 main_depth, i32 score, Move* best_move, Move* expected_reply) {
+static i32 PlayDeepestResult(const SearchPool& pool, i32 main_depth, i32 score, Move* best_move, Move* expected_reply) {
   ThreadResult results[MAX_SEARCH_THREADS];
   results[0] = ThreadResult{main_depth, score, {}, {}};
-  const i32 running = running_helpers.load(std::memory_order_relaxed);
-  for (i32 k = 0; k < running; k++) results[k + 1] = helpers[k].thread->result;
+  const i32 running = pool.running_helpers.load(std::memory_order_relaxed);
+  for (i32 k = 0; k < running; k++) results[k + 1] = pool.helpers[k].thread->result;
   const i32 count = running + 1;
   const i32 chosen = ChooseThreadResult(results, count);
   if (chosen == 0) return score;
@@ -627,26 +577,27 @@ static i32 PlayDeepestResult(i32 main_depth, i32 score, Move* best_move, Move* e
 
 static i32 ClassicFindBestMove(SearchContext& context, Move* best_move, Move* expected_reply) {
   SearchThread& t = *context.main_thread;
+  SearchPool& pool = *t.pool;
   const Move* last_move = context.last_move;
   CopySearchPosition(*context.position, t.pos);
   context.tables->SetAge(context.game_ply);
   const i32 limit = context.depth_limit < DEEPEST_FULL_PLY ? context.depth_limit : DEEPEST_FULL_PLY;
   // A limited strength plays with one thread: its weakening is measured in one thread's nodes.
-  thread_count = engine_state.limit_strength ? 1 : context.threads;
-  defer_busy_moves = thread_count > 1;
+  pool.thread_count = engine_state.limit_strength ? 1 : context.threads;
+  pool.defer_busy_moves = pool.thread_count > 1;
   t.published_nodes.store(0, std::memory_order_relaxed);
   // Set before any helper starts: helpers read it for the whole search.
   StartStrengthSearch();
-  main_completed_depth.store(0, std::memory_order_relaxed);
-  if (thread_count > 1) StartHelpers(thread_count - 1, t.pos, last_move, limit);
+  pool.main_completed_depth.store(0, std::memory_order_relaxed);
+  if (pool.thread_count > 1) StartHelpers(pool, pool.thread_count - 1, t.pos, last_move, limit);
   i32 depth = 0;
-  i32 score = IterativeDeepening(t, best_move, expected_reply, last_move, limit, &depth);
-  if (running_helpers.load(std::memory_order_relaxed) == 0) return score;
-  JoinHelpers();
+  i32 score = IterativeDeepening(t, context.clock, best_move, expected_reply, last_move, limit, &depth);
+  if (pool.running_helpers.load(std::memory_order_relaxed) == 0) return score;
+  JoinHelpers(pool);
   // Every thread's nodes stay counted in the main thread's once the helpers are gone.
-  const u64 nodes = ClassicNodes();
-  score = PlayDeepestResult(depth, score, best_move, expected_reply);
-  running_helpers.store(0, std::memory_order_relaxed);
+  const u64 nodes = PoolNodes(pool);
+  score = PlayDeepestResult(pool, depth, score, best_move, expected_reply);
+  pool.running_helpers.store(0, std::memory_order_relaxed);
   t.info.nodes = nodes;
   return score;
 }
@@ -660,8 +611,11 @@ class ClassicSearch final : public RootSearch {
   i32 FindBestMove(SearchContext& context, Move* best_move, Move* expected_reply) override {
     return ClassicFindBestMove(context, best_move, expected_reply);
   }
-  u64 Nodes() const override { return ClassicNodes(); }
-  void StopHelpers() override { StopClassicHelpers(); }
+  u64 Nodes(const SearchPool& pool) const override { return PoolNodes(pool); }
+  void StopHelpers(SearchPool& pool) override {
+    JoinHelpers(pool);
+    pool.running_helpers.store(0, std::memory_order_relaxed);
+  }
 };
 
 }  // namespace

@@ -1,123 +1,19 @@
-#include "search/fsearch.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+#include "search/fullsearch.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "board/generate.h"
-#include "board/material.h"
 #include "board/makemove.h"
+#include "board/material.h"
 #include "board/position.h"
-#include "board/utility.h"
-#include "platform/clock.h"
 #include "game/finish.h"
-#include "game/game.h"
-#include "io/channel.h"
-#include "platform/clock.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
+#include "search/poll.h"
+#include "search/pool.h"
 #include "search/quiesce.h"
-#include "search/strength.h"
-#include "search/rootsearch.h"
-#include "search/search.h"
-
-static SearchThread main_thread;
-SearchInfo& search_info = main_thread.info;
-
-SearchThread& MainSearchThread() { return main_thread; }
-
-std::atomic<bool> helpers_stop{false};
-std::atomic<i32> main_completed_depth{0};
-AnalyzeInfo analyze_info;
-SearchLimits search_limits;
-
-u64 SearchElapsed() {
-  const u64 now = CurrentTimeU64();
-  return now > search_info.start_time ? now - search_info.start_time : 0;
-}
-
-void StartSearchClock() {
-  search_info.start_milliseconds = MonotonicMilliseconds();
-  search_info.start_time = search_info.start_milliseconds / 10;
-}
-
-bool IsSearchTimeUp() {
-  const u64 now = MonotonicMilliseconds();
-  const u64 elapsed = now > search_info.start_milliseconds ? now - search_info.start_milliseconds : 0;
-  return elapsed > search_info.time_limit * 10;
-}
-
-static const SearchFrontEnd* search_front_end = nullptr;
-
-void SetSearchFrontEnd(const SearchFrontEnd* front_end) { search_front_end = front_end; }
-
-const SearchFrontEnd* ActiveSearchFrontEnd() { return search_front_end; }
-
-// The pondering state under which the held lines were judged: a line held while the engine
-// thought on its own clock may mean something else to a ponder search, and the reverse.
-static u8 judged_pondering = 0;
-
-// Looks at the waiting input until a line stops the search (true) or none is left to handle.
-// Held lines stay queued for the main loop in their order; the look goes on behind them.
-static bool PollInput() {
-  const u8 pondering = engine_state.pondering;
-  if (pondering != judged_pondering) {
-    RejudgeHeldLines();
-    judged_pondering = pondering;
-  }
-  if (IsStoppingLineHeld()) return true;
-  for (;;) {
-    const char* line = LookAtNextLine();
-    if (line == nullptr) return false;
-    const PollAnswer answer = search_front_end != nullptr ? search_front_end->judge_line(line) : PollAnswer::HELD;
-    switch (answer) {
-      case PollAnswer::TAKEN:
-        break;
-      case PollAnswer::STOP_TAKEN:
-        return true;
-      case PollAnswer::STOP_HELD:
-        HoldLookedLine(true);
-        return true;
-      case PollAnswer::HELD:
-        HoldLookedLine(false);
-        break;
-    }
-  }
-}
-
-bool PollCommandsNow() { return PollInput(); }
-
-bool IsNodeLimitReached() {
-  return (search_limits.nodes != 0 && SearchNodes() >= search_limits.nodes) ||
-         IsStrengthNodeLimitReached(search_info.nodes);
-}
-
-static bool Poll(SearchThread& t) {
-  t.info.nodes += static_cast<u64>(t.info.pending_nodes);
-  t.info.pending_nodes = 0;
-  t.published_nodes.store(t.info.nodes, std::memory_order_relaxed);
-  if (IsNodeLimitReached()) return true;
-  if (!engine_state.pondering && !engine_state.analyze_mode && IsSearchTimeUp()) return true;
-  return PollInput();
-}
-
-// A helper only publishes its count and looks whether the main thread has stopped.
-static bool HelperPoll(SearchThread& t) {
-  t.info.nodes += static_cast<u64>(t.info.pending_nodes);
-  t.info.pending_nodes = 0;
-  t.published_nodes.store(t.info.nodes, std::memory_order_relaxed);
-  if (helpers_stop.load(std::memory_order_relaxed)) return true;
-  if (main_completed_depth.load(std::memory_order_relaxed) >= t.iteration_depth) return true;
-  // The node limit holds for the sum: a helper also stops by itself once the counts reach it,
-  // however long the main thread waits for the processor before its next poll.
-  return search_limits.nodes != 0 && PublishedNodes() >= search_limits.nodes;
-}
-
-bool CountNodeAndPoll(SearchThread& t) {
-  if (++t.info.pending_nodes < t.info.poll_interval) [[likely]]
-    return false;
-  return t.id == 0 ? Poll(t) : HelperPoll(t);
-}
 
 // Third occurrence of the current position (same side to move) within the last 30 plies.
 static bool IsSearchRepetition(Position& pos) {
@@ -211,14 +107,11 @@ static i32 GenerationIndex(const NodeState& node, i32 offset, i32 i) {
 // until the node's other moves are done: by then that search is usually in the table, and
 // meanwhile this thread searches what nobody else does. A small table of the positions under
 // search (at depths worth sharing) tells them apart; one thread never looks at it.
-bool defer_busy_moves = false;
 namespace {
-constexpr u64 BUSY_SLOTS = 1u << 15;
-constexpr i32 BUSY_MIN_DEPTH = 16;  // quarter plies below which a search is too cheap to share
-std::atomic<u64> busy_keys[BUSY_SLOTS];
+constexpr i32 BUSY_MIN_DEPTH = 4 * ONE_PLY;  // below this a search is too cheap to share
 
-std::atomic<u64>& BusySlot(u64 key) { return busy_keys[key & (BUSY_SLOTS - 1)]; }
-bool IsBusy(u64 key) { return BusySlot(key).load(std::memory_order_relaxed) == key; }
+std::atomic<u64>& BusySlot(SearchPool& pool, u64 key) { return pool.busy_keys[key & (BUSY_SLOTS - 1)]; }
+bool IsBusy(SearchPool& pool, u64 key) { return BusySlot(pool, key).load(std::memory_order_relaxed) == key; }
 }  // namespace
 
 // Searches one move of the node, marked busy while it runs when shared (child_key is then the
@@ -228,7 +121,7 @@ bool IsBusy(u64 key) { return BusySlot(key).load(std::memory_order_relaxed) == k
                                                         bool shared, u64 child_key, i32* result) {
   Position& pos = t.pos;
   Line* child_line = node.child;
-  if (shared) BusySlot(child_key).store(child_key, std::memory_order_relaxed);
+  if (shared) BusySlot(*t.pool, child_key).store(child_key, std::memory_order_relaxed);
   MakeMove(pos, m);
   const i32 new_depth = ChildDepth(pos, node, m);
   const u8 extended = new_depth == node.depth;
@@ -242,7 +135,7 @@ bool IsBusy(u64 key) { return BusySlot(key).load(std::memory_order_relaxed) == k
   UnMakeMove(pos, m);
   if (shared) {
     u64 expected = child_key;
-    BusySlot(child_key).compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+    BusySlot(*t.pool, child_key).compare_exchange_strong(expected, 0, std::memory_order_relaxed);
   }
   if (t.info.stop) {
     *result = NO_SCORE;
@@ -262,7 +155,7 @@ bool IsBusy(u64 key) { return BusySlot(key).load(std::memory_order_relaxed) == k
     node.best_index = index;
   }
   if (node.alpha >= node.beta) {
-    StoreHashTable(KeyLow(pos), KeyHigh(pos), node.alpha, node.depth, HASH_LOWER, node.best_index);
+    t.tables->Store(KeyLow(pos), KeyHigh(pos), node.alpha, node.depth, HASH_LOWER, node.best_index);
     *result = node.alpha;
     return true;
   }
@@ -273,16 +166,16 @@ bool IsBusy(u64 key) { return BusySlot(key).load(std::memory_order_relaxed) == k
 static bool SearchMoves(SearchThread& t, NodeState& node, Move* list, i32 count, i32 offset, i32* result) {
   Position& pos = t.pos;
   const QuiescenceTable quiescence = QuiescenceTableOf(t);
-  const bool may_defer = defer_busy_moves && node.depth >= BUSY_MIN_DEPTH;
+  const bool may_defer = t.pool->defer_busy_moves && node.depth >= BUSY_MIN_DEPTH;
   i32 deferred[MAX_MOVES];
   i32 waiting = 0;
-  for (i32 i = 0; i < count && i < PREFETCH_AHEAD; i++) PrefetchHashTable(quiescence, KeyAfterMove(pos, &list[i]));
+  for (i32 i = 0; i < count && i < PREFETCH_AHEAD; i++) t.tables->Prefetch(quiescence, KeyAfterMove(pos, &list[i]));
   for (i32 i = 0; i < count; i++) {
     const Move* m = &list[i];
-    if (i + PREFETCH_AHEAD < count) PrefetchHashTable(quiescence, KeyAfterMove(pos, m + PREFETCH_AHEAD));
+    if (i + PREFETCH_AHEAD < count) t.tables->Prefetch(quiescence, KeyAfterMove(pos, m + PREFETCH_AHEAD));
     const u64 child_key = may_defer ? KeyAfterMove(pos, m) : 0;
     // The node's first move is always searched at once: it sets the bound the others need.
-    if (may_defer && (i > 0 || offset > 0) && IsBusy(child_key)) {
+    if (may_defer && (i > 0 || offset > 0) && IsBusy(*t.pool, child_key)) {
       deferred[waiting++] = i;
       continue;
     }
@@ -310,7 +203,7 @@ i32 FullSearch(SearchThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const M
   if (IsInsufficientMaterial(pos) && !HaveKingCaptures(pos)) return 0;
 
   i32 h = -1;
-  const i32 probed = ProbeHashTable(KeyLow(pos), KeyHigh(pos), alpha, beta, depth, &h);
+  const i32 probed = t.tables->Probe(KeyLow(pos), KeyHigh(pos), alpha, beta, depth, &h);
   if (probed != NO_SCORE) return probed;
   if (depth <= 3 || ply >= t.info.max_ply) return QuiescenceSearch(t, alpha, beta, ply, last_move);
 
@@ -343,7 +236,7 @@ i32 FullSearch(SearchThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const M
   if (depth > 19 && h < 0 && !pos.null_move_made && !t.info.in_iid) {
     t.info.in_iid = 1;
     const i32 v = FullSearch(t, alpha, beta, depth > 31 ? depth - 12 : depth - 8, ply, last_move, nullptr, extended);
-    if (v > alpha && !t.info.stop) ProbeHashTable(KeyLow(pos), KeyHigh(pos), alpha, beta, depth, &h);
+    if (v > alpha && !t.info.stop) t.tables->Probe(KeyLow(pos), KeyHigh(pos), alpha, beta, depth, &h);
     t.info.in_iid = 0;
     if (t.info.stop) return NO_SCORE;
   }
@@ -380,6 +273,6 @@ i32 FullSearch(SearchThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const M
     // No move at all and in check: as mated as a side whose every move loses the king.
     if (node.best == -KING_CAPTURE) node.best = mated;
   }
-  StoreHashTable(KeyLow(pos), KeyHigh(pos), node.best, node.depth, node.raised ? HASH_EXACT : HASH_UPPER, node.best_index);
+  t.tables->Store(KeyLow(pos), KeyHigh(pos), node.best, node.depth, node.raised ? HASH_EXACT : HASH_UPPER, node.best_index);
   return node.best;
 }
