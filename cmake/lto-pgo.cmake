@@ -1,6 +1,7 @@
 # Link-time and profile-guided optimisation of the native GCC release build. The library is
-# first built with instrumentation in pgo-training/ and the bench runs on that build; the
-# counts it leaves guide the compilation of the library here, and the programs are optimised
+# first built with instrumentation in pgo-training/ and the bench runs on that build, on a
+# clock that advances by the reading and not by the machine's time; the counts it leaves,
+# with the addresses in them cut to their alignment, guide the compilation of the library here, and the programs are optimised
 # once more as a whole when they are linked. The library's objects carry their plain code as
 # well, so the test programs link without the link-time step. Every other build (debug,
 # sanitizers, fuzzing, cross compilation, other compilers) is the plain one.
@@ -45,6 +46,13 @@ function(olvenir_optimize)
     # The training bench searches with one thread, so the counters need no atomic updates.
     target_compile_options(olvenir_core PRIVATE -fprofile-generate -fprofile-update=single)
     target_link_options(olvenir_core INTERFACE -fprofile-generate)
+    # The same counts from every run (cmake/pgo-clock.cpp, cmake/pgo-profile.cpp), so that a
+    # release is the same bytes however busy the machine that built it was.
+    if(NOT WIN32)
+      target_sources(olvenir-bench PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pgo-clock.cpp)
+      target_link_options(olvenir-bench PRIVATE -Wl,--wrap=clock_gettime)
+    endif()
+    add_executable(olvenir-pgo-profile ${CMAKE_SOURCE_DIR}/cmake/pgo-profile.cpp)
     return()
   endif()
   if(NOT OLVENIR_OPTIMIZED)
@@ -53,12 +61,13 @@ function(olvenir_optimize)
   set(training ${CMAKE_BINARY_DIR}/pgo-training)
   set(profile ${training}/profile.stamp)
   file(GLOB_RECURSE training_inputs CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/bench/olvenir-bench.cpp)
+    ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/bench/olvenir-bench.cpp
+    ${CMAKE_SOURCE_DIR}/cmake/pgo-*.cpp)
   add_custom_command(OUTPUT ${profile}
     COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${training} -G ${CMAKE_GENERATOR}
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
             -DOLVENIR_PORTABLE=${OLVENIR_PORTABLE} -DOLVENIR_WERROR=${OLVENIR_WERROR} -DOLVENIR_PGO_TRAINING=ON -DBUILD_TESTING=OFF
-    COMMAND ${CMAKE_COMMAND} --build ${training} --target olvenir-bench
+    COMMAND ${CMAKE_COMMAND} --build ${training} --target olvenir-bench olvenir-pgo-profile
     COMMAND ${CMAKE_COMMAND} -DTRAINING=${training} -DBUILD=${CMAKE_BINARY_DIR}
             -DPLIES=${OLVENIR_PGO_TRAINING_PLIES} -DSTAMP=${profile} -P ${CMAKE_SOURCE_DIR}/cmake/pgo-train.cmake
     DEPENDS ${training_inputs} ${CMAKE_SOURCE_DIR}/CMakeLists.txt ${CMAKE_SOURCE_DIR}/cmake/lto-pgo.cmake

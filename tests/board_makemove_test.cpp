@@ -272,10 +272,10 @@ TEST_F(MakeMoveTest, CapturingPromotionMovesCountsAndWeights) {
 }
 
 // The key history ends at KEY_HISTORY_PLIES; debug builds stop a move that would write past it.
+// Only builds that keep the assertions have the test (the sanitizer build of CI among them), so
+// that a release build's test run skips nothing.
+#ifndef NDEBUG
 TEST_F(MakeMoveTest, KeyHistoryBoundIsAsserted) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "assertions are compiled out";
-#else
   ASSERT_TRUE(SetUpPosition());
   game_position.zobrist_ply_number = KEY_HISTORY_PLIES - 2;
   MakeNullMove(game_position);  // the last entry
@@ -284,7 +284,7 @@ TEST_F(MakeMoveTest, KeyHistoryBoundIsAsserted) {
   const Move m = FindMove("e7e5", nullptr);
   EXPECT_DEATH(MakeMove(game_position, &m), "KEY_HISTORY_PLIES");
   ASSERT_TRUE(SetUpPosition());
-#endif
 }
+#endif
 
 }  // namespace

@@ -13,7 +13,7 @@ mkdir -p "$CROSS"
 
 cmake -S "$SOURCE" -B "$CROSS" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING=OFF -DOLVENIR_WERROR="${OLVENIR_WERROR:-OFF}" >"$CROSS/configure.log" || { cat "$CROSS/configure.log"; exit 1; }
-cmake --build "$CROSS" --target olvenir olvenir-perft olvenir-bench $([[ $TARGET == aarch64 ]] && echo olvenir_manual_gz)
+cmake --build "$CROSS" --target olvenir olvenir-perft olvenir-bench $([[ $TARGET == aarch64 ]] && echo olvenir_manual_gz olvenir_changelog_gz)
 "$COMPILER" -std=c++20 -O2 -static -I"$SOURCE/src" "$SOURCE/tests/helpers/channel_probe.cpp" \
   "$CROSS/libolvenir_core.a" -o "$CROSS/channel_probe$EXE"
 
