@@ -24,13 +24,6 @@ namespace {
 const std::string STYLES = std::string(OLVENIR_SOURCE_DIR) + "/tests/data/book/styles/";
 const std::string BOOK_DATA = std::string(OLVENIR_SOURCE_DIR) + "/tests/data/book/";
 
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
 // The book polyglot makes of the games with its options (the same words, one dash); empty
 // when it made none.
 std::string TheirBook(const std::string& dir, const std::string& games, const std::string& options) {

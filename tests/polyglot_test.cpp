@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -581,6 +583,118 @@ TEST(PolyglotListTest, EndsLinesAtListedPositionsAndAfterThirtyPlies) {
   EXPECT_EQ(ReadText(dir + "/long.list"),
             "1. e4 c5 2. d4 cxd4 3. Nf3 d6 4. Qxd4 Nc6 5. Qe3 Nf6 6. Nc3 g6 7. h3 Nb4 8. Nd4 e5 9. Bb5+ Bd7 10. O-O "
             "exd4 11. Bxd7+ Kxd7 12. Qe2 Ke8 13. Nd5 Nbxd5 14. exd5+ Qe7 15. Qd1 Bg7 *\n");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the facts and lines of a book, against polyglot's info-book and dump-book ----
+
+// What a listing of lines says whatever order the other side's moves are tried in: every
+// book move with its share in the position it is played in, and where each line ends (a
+// position without book moves, or one met before, as often as it is met again).
+struct LineFacts {
+  std::set<std::string> shares;   // "key move share"
+  std::multiset<u64> line_ends;
+  bool operator==(const LineFacts&) const = default;
+};
+
+// Lines as polyglot writes them ("1. e4{65%} c5 ... {trans: ...}", "{cycle: ...}") or as the
+// engine does ("1. e4 (65%) c5 ... (as line 15 after 8 plies)", "(back to the position after
+// 4 plies)"), replayed from the starting position.
+LineFacts FactsOfLines(const std::string& listing) {
+  LineFacts facts;
+  std::istringstream lines(listing);
+  std::string line;
+  std::getline(lines, line);  // the title
+  while (std::getline(lines, line)) {
+    EXPECT_TRUE(SetUpPosition());
+    std::istringstream words(line.substr(line.find(':') + 1));
+    u64 before = 0;
+    std::string move;
+    for (std::string w; words >> w && w.rfind("{trans", 0) != 0 && w.rfind("{cycle", 0) != 0 && w != "(as" && w != "(back";) {
+      if (w.back() == '.') continue;
+      const size_t brace = w.find('{');
+      const std::string share = w[0] == '(' ? w.substr(1, w.size() - 3) : brace != std::string::npos ? w.substr(brace + 1, w.size() - brace - 3) : "";
+      if (w[0] != '(') {
+        move = w.substr(0, brace);
+        before = PolyglotKey(LastMove());
+        Move m;
+        EXPECT_TRUE(ParseMove(move.c_str(), &m)) << move << " in " << line;
+        MakeForceMove(&m);
+      }
+      if (!share.empty()) facts.shares.insert(std::to_string(before) + " " + move + " " + share);
+    }
+    facts.line_ends.insert(PolyglotKey(LastMove()));
+  }
+  return facts;
+}
+
+TEST(PolyglotInfoTest, FactsAndLinesAreThoseOfPolyglot) {
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(RunProgram({OLVENIR_BINARY, "--make-book", "--format=pgn", "-f", BOOK_DATA + "openings.pgn", "-o", "sample.bin",
+                        "--min-game", "1"}, "", dir).status, 0);
+  ASSERT_EQ(RunProgram({OLVENIR_BINARY, "--make-book", "--format=pgn", "-f", "/usr/share/pgn-extract/eco.pgn", "-o", "eco.bin",
+                        "--min-game", "1"}, "", dir).status, 0);
+  // Shares that round half to even, moves of weight 0, file order against weight order.
+  const u64 start = 0x463b96181691fc9cULL;
+  const u64 after_e4 = 0x823c9b50fd114196ULL;
+  WriteText(dir + "/shares.bin", EncodeBook({{start, 0x031c, 1}, {start, 0x02db, 7}, {start, 0x0195, 0},
+                                             {after_e4, 0x0d24, 23}, {after_e4, 0x0ca2, 17}}));
+  for (const std::string& book : std::vector<std::string>{"sample.bin", "eco.bin", "shares.bin", GNUCHESS_BOOK}) {
+    const RunResult theirs = RunProgram({PolyglotTool(), "info-book", "-bin", book}, "", dir);
+    const RunResult ours = RunProgram({OLVENIR_BINARY, "--info-book", "-f", book}, "", dir);
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    std::vector<std::string> their_figures, our_figures;
+    std::istringstream their_lines(theirs.out), our_lines(ours.out);
+    for (std::string l; std::getline(their_lines, l);) {
+      if (l.find(" : ") != std::string::npos) their_figures.push_back(Words(l.substr(l.find(':') + 1))[0]);
+    }
+    for (std::string l; std::getline(our_lines, l);) our_figures.push_back(l.substr(l.rfind(' ') + 1));
+    EXPECT_EQ(our_figures, their_figures) << book << "\n" << ours.out << theirs.out;
+    for (const char* side : {"white", "black"}) {
+      RunProgram({PolyglotTool(), "dump-book", "-bin", book, "-color", side, "-out", "theirs.txt"}, "", dir);
+      const RunResult dumped = RunProgram({OLVENIR_BINARY, "--dump-book", side, "-f", book, "-o", "ours.txt"}, "", dir);
+      ASSERT_EQ(dumped.status, 0) << dumped.err;
+      const std::string listing = ReadText(dir + "/ours.txt"), their_listing = ReadText(dir + "/theirs.txt");
+      EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), std::count(their_listing.begin(), their_listing.end(), '\n'));
+      EXPECT_TRUE(FactsOfLines(listing) == FactsOfLines(their_listing)) << book << " " << side;
+    }
+  }
+  // The listing's own words.
+  ASSERT_EQ(RunProgram({OLVENIR_BINARY, "--dump-book", "black", "-f", "shares.bin", "-o", "ours.txt"}, "", dir).status, 0);
+  EXPECT_EQ(ReadText(dir + "/ours.txt"), "The lines of shares.bin for Black\n1: 1. e4 e5 (57%)\n2: 1. e4 c5 (42%)\n");
+  WriteText(dir + "/cycle.txt", "Nf3 Nf6 Ng1 Ng8 Nf3 *\nd4 d5 Nf3 *\nNf3 d5 d4 *\n");
+  ASSERT_EQ(RunProgram({OLVENIR_BINARY, "--make-book", "--format=txt", "-f", "cycle.txt", "-o", "cycle.bin"}, "", dir).status, 0);
+  ASSERT_EQ(RunProgram({OLVENIR_BINARY, "--dump-book", "white", "-f", "cycle.bin", "-o", "ours.txt"}, "", dir).status, 0);
+  EXPECT_EQ(ReadText(dir + "/ours.txt"),
+            "The lines of cycle.bin for White\n1: 1. Nf3 (75%) Nf6 2. Ng1 (100%) Ng8 (back to the position after 0 plies)\n"
+            "2: 1. Nf3 (75%) d5 2. d4 (100%)\n3: 1. d4 (25%) d5 2. Nf3 (100%) (as line 2 after 3 plies)\n");
+}
+
+TEST(PolyglotInfoTest, RefusesWhatItCannotRead) {
+  const std::string dir = MakeTempDir();
+  WriteText(dir + "/a.bin", EncodeBook({{0x463b96181691fc9cULL, 0x031c, 1}}));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string told;
+  };
+  const Case cases[] = {
+      {{"--info-book", "-f", "none.bin"}, "Error (file does not exist): none.bin\n"},
+      {{"--info-book", "-f", "a.bk"}, "olvenir: --info-book reads Polyglot books, named *.bin (\"-f a.bk\")\n"},
+      {{"--dump-book", "red", "-f", "a.bin", "-o", "x.txt"}, "olvenir: invalid option value (\"--dump-book=red\")\n"},
+      {{"--dump-book", "white", "-f", "a.bin"}, "olvenir: invalid option configuration (--dump-book needs -o)\n"},
+      {{"--dump-book", "white", "-f", "a.bin", "-o", "a.bin"}, "olvenir: the output file is the input file (\"-o a.bin\")\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{OLVENIR_BINARY};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const RunResult r = RunProgram(argv, "", dir);
+    EXPECT_EQ(r.status, 1) << c.told;
+    EXPECT_EQ(r.err, c.told);
+  }
+  EXPECT_EQ(ReadText(dir + "/a.bin").size(), 16u);
 }
 
 }  // namespace

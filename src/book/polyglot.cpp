@@ -64,7 +64,11 @@ bool IsCodedMove(const Move* m, i32 from, i32 to, i32 promotion) {
   return promotes ? promotion != 0 && TypeOf(m->new_piece) == PROMOTION_TYPE[promotion] : promotion == 0;
 }
 
-const Move* FindCodedMove(const Move* legal, i32 n, u16 code) {
+const Move* FindCodedMove(const Move* legal, i32 n, u16 code) { return FindPolyglotCodedMove(legal, n, code); }
+
+}  // namespace
+
+const Move* FindPolyglotCodedMove(const Move* legal, i32 n, u16 code) {
   const i32 promotion = (code >> 12) & 7;
   if (code >> 15 != 0 || promotion > 4) return nullptr;
   const i32 from = (code >> 6) & 63, to = code & 63;
@@ -73,6 +77,8 @@ const Move* FindCodedMove(const Move* legal, i32 n, u16 code) {
   }
   return nullptr;
 }
+
+namespace {
 
 [[noreturn]] void FailDamaged(std::FILE* file, PolyglotEntry* entries, const char* path) {
   if (file != nullptr) std::fclose(file);
@@ -100,9 +106,15 @@ i64 DecodeEntries(PolyglotEntry* entries, i64 count) {
 
 bool IsKeyBefore(const PolyglotEntry& a, const PolyglotEntry& b) { return a.key < b.key; }
 
-PolyglotEntry EntryAt(const PolyglotBook* book, i64 i) {
+PolyglotEntry EntryAt(const PolyglotBook* book, i64 i) { return PolyglotEntryAt(book, i); }
+
+}  // namespace
+
+PolyglotEntry PolyglotEntryAt(const PolyglotBook* book, i64 i) {
   return book->entries != nullptr ? book->entries[i] : DecodeEntry(book->mapped.bytes + i * ENTRY_BYTES);
 }
+
+namespace {
 
 // A large book is looked up where it lies. Its key-0 header entries sort first and are never
 // looked for; a book whose last key is 0 holds nothing but them.
@@ -201,7 +213,7 @@ void ReadPolyglotBook(PolyglotBook* book, const char* path) {
   const i64 kept = DecodeEntries(entries, count);
   if (kept == 0) FailDamaged(nullptr, entries, path);
   // Merged books need not be in order; sorting in place keeps every entry of a key findable.
-  if (!std::is_sorted(entries, entries + kept, IsKeyBefore)) std::sort(entries, entries + kept, IsKeyBefore);
+  if (!std::is_sorted(entries, entries + kept, IsKeyBefore)) std::stable_sort(entries, entries + kept, IsKeyBefore);
   book->entries = entries;
   book->count = kept;
 }

@@ -48,6 +48,10 @@ u16 PolyglotMoveCode(const Move* move);
 // without a single entry end the program with a message naming it.
 void ReadPolyglotBook(PolyglotBook* book, const char* path);
 void FreePolyglotBook(PolyglotBook* book);
+// The entry at index (0 to count - 1), in the book's order.
+PolyglotEntry PolyglotEntryAt(const PolyglotBook* book, i64 index);
+// The move of the list that the code stands for; null when none does.
+const Move* FindPolyglotCodedMove(const Move* legal, i32 n, u16 code);
 // The index of the first entry of the key, or -1 when the book does not hold it.
 i64 FindPolyglotKey(const PolyglotBook* book, u64 key);
 // The legal moves that the book holds for the position on the board, heaviest first (entries

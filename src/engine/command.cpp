@@ -21,6 +21,7 @@
 #include "board/zobrist.h"
 #include "book/book.h"
 #include "book/polyglot.h"
+#include "book/polyglot_info.h"
 #include "book/polyglot_merge.h"
 #include "engine/engine.h"
 #include "engine/protocol.h"
@@ -65,6 +66,7 @@ constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
     {"--min-elo", false},   {"--min-plies", false},
     {"--max-ply", false},   {"--min-game", false},  {"--min-score", false}, {"--only-white", true},
     {"--only-black", true}, {"--uniform", true},    {"--search", false},  {"--merge-book", true},
+    {"--info-book", true},  {"--dump-book", false},
 };
 
 constexpr i32 HELP_WIDTH = 79;         // lines without the program name
@@ -90,6 +92,8 @@ constexpr const char* HELP_LINES[] = {
     "  %s --make-book --format=txt -f TXT [-o BOOK]",
     "  %s --show-book [-f BOOK] -o TXT",
     "  %s --merge-book -f BIN -f BIN [-f BIN ...] -o BIN",
+    "  %s --info-book -f BIN",
+    "  %s --dump-book white|black -f BIN -o TXT",
     "",
     "A book file whose name ends in .bin is read and written in Polyglot format.",
     "",
@@ -105,7 +109,7 @@ constexpr const char* HELP_LINES[] = {
     "  --only-white      .bin: only White's moves (--only-black: Black's)",
     "  --uniform         .bin: every move weighs 1",
 };
-static_assert(std::size(HELP_LINES) == 34);
+static_assert(std::size(HELP_LINES) == 36);
 
 constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
 constexpr bool HelpLinesFit() {
@@ -388,6 +392,43 @@ void RunMergeBookMode(const OptionEntry* table) {
   std::exit(entries == 0 ? GAMES_LEFT_OUT_STATUS : 0);
 }
 
+// The Polyglot book that -f names (the default book's name is no Polyglot book).
+std::string PolyglotBookOption(const OptionEntry* table, const char* mode) {
+  const std::string path = GetOptionValueByName(table, OPTION_COUNT, "-f");
+  if (!IsPolyglotBookPath(path.c_str())) FatalErrorF("%s: %s reads Polyglot books, named *.bin (\"-f %s\")", MY_FILE_NAME, mode, path.c_str());
+  RequireFile(path.c_str());
+  return path;
+}
+
+void RunInfoBookMode(const OptionEntry* table) {
+  EnsureOptionConfiguration(table, OPTION_COUNT, 2, "--info-book", 1, "-f", 1);
+  const std::string path = PolyglotBookOption(table, "--info-book");
+  const PolyglotBookFacts facts = PolyglotBookFactsOf(path.c_str());
+  std::printf("Lines for White: %lld\nLines for Black: %lld\n", static_cast<long long>(facts.lines[0]),
+              static_cast<long long>(facts.lines[1]));
+  std::printf("Positions of White to move on them: %lld\nPositions of Black to move on them: %lld\n",
+              static_cast<long long>(facts.positions[0]), static_cast<long long>(facts.positions[1]));
+  std::printf("Positions on no line: %lld\n", static_cast<long long>(facts.isolated));
+  std::exit(0);
+}
+
+void RunDumpBookMode(const OptionEntry* table) {
+  EnsureOptionConfiguration(table, OPTION_COUNT, 3, "--dump-book", 1, "-f", 1, "-o", 1);
+  const std::string side = GetOptionValueByName(table, OPTION_COUNT, "--dump-book");
+  if (side != "white" && side != "black") FatalErrorF("%s: invalid option value (\"--dump-book=%s\")", MY_FILE_NAME, side.c_str());
+  const std::string path = PolyglotBookOption(table, "--dump-book");
+  char listing[sizeof bf];
+  CopyText(listing, sizeof listing, GetOptionValueByName(table, OPTION_COUNT, "-o"));
+  RefuseOutputOverInput(path.c_str(), listing);
+  std::FILE* file = std::fopen(listing, "w");
+  if (file == nullptr) FatalErrorF("Error (cannot create file): %s", listing);
+  std::fprintf(file, "The lines of %s for %s\n", path.c_str(), side == "white" ? "White" : "Black");
+  WritePolyglotBookLines(path.c_str(), side == "white" ? WHITE : BLACK, file);
+  const bool failed = std::ferror(file) != 0;
+  if (std::fclose(file) != 0 || failed) FatalErrorF("Error (cannot write file): %s", listing);
+  std::exit(0);
+}
+
 void RunShowBookMode(const OptionEntry* table) {
   EnsureOptionConfiguration(table, OPTION_COUNT, 3, "--show-book", 1, "-o", 1, "-f", 0);
   char book_path[sizeof bf];
@@ -511,6 +552,8 @@ void ParseParameters(char** argv, int argc) {
   if (IsPresentOption(table, OPTION_COUNT, "--make-book")) RunMakeBookMode(table);
   if (IsPresentOption(table, OPTION_COUNT, "--show-book")) RunShowBookMode(table);
   if (IsPresentOption(table, OPTION_COUNT, "--merge-book")) RunMergeBookMode(table);
+  if (IsPresentOption(table, OPTION_COUNT, "--info-book")) RunInfoBookMode(table);
+  if (IsPresentOption(table, OPTION_COUNT, "--dump-book")) RunDumpBookMode(table);
   StartPlayMode(table);
 }
 
