@@ -438,11 +438,13 @@ TEST(ProtocolTest, HintAndDrawFollowTheEnginesLastSearch) {
   EXPECT_EQ(engine.Quit(), 0);
 }
 
-TEST(ProtocolTest, GoWithoutALegalMoveSendsNoMove) {
+TEST(ProtocolTest, GoWithoutALegalMoveSendsTheResult) {
   Engine engine;
-  // Black is mated, then stalemated: there is no move to send, and the board stays.
-  EXPECT_EQ(engine.Exchange({"new", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go"}), Lines{});
-  EXPECT_EQ(engine.Exchange({"setboard 7k/8/6QK/8/8/8/8/8 b - - 0 1", "go", "easy", "playother"}), Lines{});
+  // Black is mated, then stalemated: there is no move to send, the result is told once, and
+  // the board stays.
+  EXPECT_EQ(engine.Exchange({"new", "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go", "go"}), Lines{"1-0 {White mates}"});
+  EXPECT_EQ(engine.Exchange({"setboard 7k/8/6QK/8/8/8/8/8 b - - 0 1", "go", "easy", "playother"}),
+            Lines{"1/2-1/2 {Stalemate}"});
   EXPECT_EQ(engine.FinalFen(), "7k/8/6QK/8/8/8/8/8 b - - 0 1");
   EXPECT_EQ(engine.Quit(), 0);
 }

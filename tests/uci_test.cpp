@@ -118,6 +118,7 @@ TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
       "option name Hash type spin default 4 min 1 max 4095",
       "option name Ponder type check default true",
       "option name OwnBook type check default false",
+      "option name Random type check default false",
       "option name Clear Hash type button",
       "option name Move Overhead type spin default 100 min 0 max 5000",
       "option name UCI_Chess960 type check default false",
@@ -154,7 +155,8 @@ TEST(UciTest, CommandsAnswerAsTheProtocolAsks) {
       {"no moves keyword", {"position startpos e2e4"}, {"info string position refused: moves expected, not e2e4"}},
       {"go with no position", {"go depth 2"}, {"info string go: no position", "bestmove 0000"}},
       {"mated side has no move", {std::string("position fen ") + MATED, "go depth 3"}, {"bestmove 0000"}},
-      {"stalemated side has no move", {std::string("position fen ") + STALEMATE, "go infinite"}, {"bestmove 0000"}},
+      // An infinite search waits for "stop" even with nothing to search.
+      {"stalemated side has no move", {std::string("position fen ") + STALEMATE, "go infinite"}, {}},
       {"unknown option", {"setoption name Colour value red"}, {"info string unknown option Colour"}},
       {"hash out of range", {"setoption name Hash value 4096"}, {"info string option Hash: value '4096' refused"}},
       {"check that is not a check", {"setoption name Ponder value maybe"}, {"info string option Ponder: value 'maybe' refused"}},
@@ -440,6 +442,12 @@ TEST(UciTest, ClocksOfAnyValueGiveTheSearchABudget) {
       {"go wtime 2592000000 btime 2592000000", {}, "budget 259199990 ms"},
       {"go wtime btime 1000", {"info string go: wtime without a value"}, "budget 0 ms"},
       {"go wtime 1000.5 btime 1000", {"info string go: wtime 1000.5 read as 1000"}, "budget 60 ms"},
+      // The moves left in the control: the last one may take half the clock, many of them no
+      // less than sudden death gives.
+      {"go wtime 10000 btime 10000", {}, "budget 660 ms"},
+      {"go wtime 10000 btime 10000 movestogo 1", {}, "budget 4950 ms"},
+      {"go wtime 10000 btime 10000 movestogo 4", {}, "budget 1980 ms"},
+      {"go wtime 10000 btime 10000 movestogo 40", {}, "budget 660 ms"},
       {"go btime 1000 wtime x1", {"info string go: wtime x1 ignored"}, "budget 0 ms"},
   };
   for (const auto& c : cases) {
@@ -800,4 +808,187 @@ TEST(UciTest, PonderhitCountsTheTimeAlreadySpent) {
   ASSERT_FALSE(after.empty());
   EXPECT_LT(waited.count(), 1500) << after.back();
   EXPECT_EQ(uci.Quit(), 0);
+}
+
+// The deepest "info depth" line with a pv before the bestmove, and its depth.
+std::string DeepestLine(const Lines& infos) {
+  std::string deepest;
+  for (const auto& l : infos)
+    if (StartsWith(l, "info depth") && l.find(" pv ") != std::string::npos &&
+        (deepest.empty() || InfoField(l, "depth") >= InfoField(deepest, "depth")))
+      deepest = l;
+  return deepest;
+}
+
+std::string FirstPvMove(const std::string& line) { return line.substr(line.find(" pv ") + 4, 4); }
+
+// Every limit ends the search by itself, and none before an iteration is complete: a clock at
+// or near zero, and a limit of zero or less, play the move of a whole shallow search. After
+// 1.Nc3 Nc6 2.Nh3 e5 3.Ng1 Nf6 4.Nf3 Bb4 the knight's jump to e5 loses it.
+TEST(UciTest, EveryLimitEndsTheSearchAfterACompleteIteration) {
+  const std::string knights = "position startpos moves b1c3 b8c6 g1h3 e7e5 h3g1 g8f6 g1f3 f8b4";
+  struct Case {
+    const char* go;
+    long long depth;  // of the deepest complete line
+    Lines told;
+  } cases[] = {
+      // Both clocks at zero beside a depth: no clock at all.
+      {"go depth 3 wtime 0 btime 0 movestogo 8", 3, {}},
+      {"go wtime 0 btime 0", 3, {}},
+      {"go wtime 1 btime 1", 3, {}},
+      {"go wtime -20 btime -20", 3, {}},
+      {"go depth 1", 1, {}},
+      {"go depth 2", 2, {}},
+      {"go depth 0", 1, {}},
+      {"go depth -4", 1, {}},
+      {"go movetime 0", 3, {}},
+      {"go movetime -5", 3, {}},
+      {"go nodes 0", 3, {}},
+      {"go nodes 1", 3, {}},
+      {"go mate 0", 3, {}},
+      {"go mate -3", 3, {}},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    uci.Exchange({knights});
+    Lines infos;
+    const std::string best = uci.Go(c.go, &infos);
+    Lines told;
+    for (const auto& l : infos)
+      if (StartsWith(l, "info string")) told.push_back(l);
+    EXPECT_EQ(told, c.told) << c.go;
+    const std::string deepest = DeepestLine(infos);
+    ASSERT_FALSE(deepest.empty()) << c.go << ": " << best;
+    EXPECT_GE(InfoField(deepest, "depth"), c.depth) << c.go << ": " << deepest;
+    if (c.depth < 3) {
+      EXPECT_EQ(InfoField(deepest, "depth"), c.depth) << c.go << ": " << deepest;
+    }
+    EXPECT_NE(best.substr(0, 13), "bestmove f3e5") << c.go;
+    EXPECT_EQ(uci.Quit(), 0) << c.go;
+  }
+}
+
+// A depth beyond the 32-bit range is the deepest search there is, told as such, and a search
+// that can end by itself (here at the mate) sends its move without waiting for "stop".
+TEST(UciTest, AHugeDepthIsTheDeepestLimit) {
+  Uci uci;
+  uci.Exchange({std::string("position fen ") + MATE_IN_ONE});
+  Lines infos;
+  EXPECT_EQ(uci.Go("go depth 99999999999", &infos), "bestmove a1a8");
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.front(), "info string go: depth 99999999999 read as 2147483647");
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+// One legal move: on the clock it is played after the first iteration; a search for the
+// score goes on to its limit.
+TEST(UciTest, OneLegalMoveIsSearchedToTheLimitInAnalysis) {
+  struct Case {
+    const char* go;
+    long long depth;
+  } cases[] = {
+      {"go wtime 10000 btime 10000", 3},
+      {"go depth 10", 10},
+      {"go depth 7 wtime 0 btime 0", 7},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    uci.Exchange({"position fen k7/8/8/8/8/8/1q6/K7 w - - 0 1"});
+    Lines infos;
+    EXPECT_EQ(uci.Go(c.go, &infos), "bestmove a1b2") << c.go;
+    EXPECT_EQ(InfoField(DeepestLine(infos), "depth"), c.depth) << c.go;
+    EXPECT_EQ(uci.Quit(), 0) << c.go;
+  }
+  // Without an end of its own the search waits for "stop".
+  Uci uci;
+  uci.Exchange({"position fen k7/8/8/8/8/8/1q6/K7 w - - 0 1"});
+  uci.Send("go infinite");
+  EXPECT_EQ(uci.Exchange({}), Lines{});
+  uci.Send("stop");
+  EXPECT_EQ(uci.Until("bestmove").back(), "bestmove a1b2");
+  EXPECT_EQ(uci.Quit(), 0);
+}
+
+// A game over on the board: its score at depth 0, and an infinite or ponder search still ends
+// only at "stop" or "ponderhit".
+TEST(UciTest, AGameOverOnTheBoardIsScoredAndWaitsForItsEnd) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    const char* end;  // null: the go ends by itself
+    const char* score;
+  } cases[] = {
+      {MATED, "go infinite", "stop", "info depth 0 score mate 0"},
+      {STALEMATE, "go infinite", "stop", "info depth 0 score cp 0"},
+      {MATED, "go ponder wtime 1000 btime 1000", "ponderhit", "info depth 0 score mate 0"},
+      {STALEMATE, "go depth 3", nullptr, "info depth 0 score cp 0"},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    uci.Exchange({std::string("position fen ") + c.fen});
+    uci.Send(c.go);
+    uci.Send("isready");
+    Lines before = uci.Until("readyok");
+    ASSERT_FALSE(before.empty()) << c.go;
+    EXPECT_EQ(before.front(), c.score) << c.go;
+    if (c.end != nullptr) {
+      EXPECT_EQ(before, (Lines{c.score, "readyok"})) << c.go;
+      uci.Send(c.end);
+      EXPECT_EQ(uci.Until("bestmove"), Lines{"bestmove 0000"}) << c.go;
+    } else {
+      EXPECT_EQ(before, (Lines{c.score, "bestmove 0000", "readyok"})) << c.go;
+    }
+    EXPECT_EQ(uci.Quit(), 0) << c.go;
+  }
+}
+
+// The random pick among near-equal moves is a check box; switched off, and in analysis with it
+// on, the move played is the first move of the last line.
+TEST(UciTest, RandomPickIsAnOptionAndAnalysisPlaysItsLine) {
+  const char* positions[] = {"position startpos", "position startpos moves e2e4", "position startpos moves d2d4",
+                             "position startpos moves g1f3", "position startpos moves e2e4 c7c5",
+                             "position startpos moves e2e4 e7e5", "position startpos moves d2d4 d7d5",
+                             "position startpos moves c2c4"};
+  Uci fixed({"--no-book"});
+  EXPECT_EQ(fixed.Exchange({"setoption name Random value false"}), Lines{});
+  Uci analysis({"--no-book"});
+  for (const char* p : positions) {
+    for (const char* go : {"go depth 5", "go depth 6"}) {
+      fixed.Exchange({p});
+      Lines infos;
+      const std::string best = fixed.Go(go, &infos);
+      EXPECT_EQ(best.substr(9, 4), FirstPvMove(DeepestLine(infos))) << p << " " << go;
+    }
+    analysis.Exchange({p});
+    analysis.Send("go infinite");
+    analysis.Exchange({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Lines infos;
+    const std::string best = analysis.Go("stop", &infos);
+    EXPECT_EQ(best.substr(9, 4), FirstPvMove(DeepestLine(infos))) << p << " infinite";
+  }
+  EXPECT_EQ(fixed.Exchange({"setoption name Random value maybe"}), Lines{"info string option Random: value 'maybe' refused"});
+  EXPECT_EQ(fixed.Quit(), 0);
+  EXPECT_EQ(analysis.Quit(), 0);
+}
+
+// Castling rights written as the standard rooks' files count as K, Q, k and q; a letter that
+// gives no right is told.
+TEST(UciTest, CastlingLettersOfTheRooksFilesAreReadAndDroppedOnesTold) {
+  struct Case {
+    const char* position;
+    Lines told;
+  } cases[] = {
+      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1 moves e1g1 e8c8", {}},
+      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1c1 e8g8", {}},
+      {"position fen r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1",
+       {"info string position: castling K dropped (no such right, or its king or rook has moved)"}},
+      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkqB - 0 1",
+       {"info string position: castling B dropped (no such right, or its king or rook has moved)"}},
+  };
+  for (const auto& c : cases) {
+    Uci uci;
+    EXPECT_EQ(uci.Exchange({c.position}), c.told) << c.position;
+    EXPECT_EQ(uci.Quit(), 0) << c.position;
+  }
 }

@@ -71,6 +71,12 @@ bool ReadUserMove(const char* word, i32 length, Move* move) {
   return IsWholeCoordinateMove(text, length) && ParseMove(text, move);
 }
 
+// Mate or stalemate, with both kings on the board (an emptied board is no game).
+bool IsGameOverOnBoard() {
+  if (game_position.pieces_by_type[WHITE][KING] == 0 || game_position.pieces_by_type[BLACK][KING] == 0) return false;
+  return IsMate(game_position, LastMoveOrNone()) || IsStalemate(game_position, LastMoveOrNone());
+}
+
 void RefreshBookHelp() {
   std::snprintf(book_state.book_help, sizeof book_state.book_help, "%s", WrittenBookHelp());
 }
@@ -86,8 +92,12 @@ void MakeEngineMove() {
   pgn_game_info.engine_color = game_position.side_to_move;
   i32 score = 0;
   if (!GetNextBookMove(&move)) score = FindBestMove(&move, &reply, LastMoveOrNone());
-  // Without a legal move there is nothing to send, and the position stays as it is.
-  if (IsFakeMove(&move)) return;
+  // Without a legal move there is nothing to send, and the position stays as it is; a game
+  // that ended on the board set up is told as any other end.
+  if (IsFakeMove(&move)) {
+    if (IsGameOverOnBoard()) CheckEndOfGame(LastMoveOrNone());
+    return;
+  }
   // A search stopped before it scored any move knows nothing about the position: the last
   // real score stands, so that neither a draw offer nor resignation is decided on no score.
   if (score <= -NO_SCORE) score = game_state.score;

@@ -87,24 +87,50 @@ bool ParsePlacement(const char* field, u8* board) {
   return rank == 0 && file == 8 && kings[WHITE] == 1 && kings[BLACK] == 1 && pieces[WHITE] <= 16 && pieces[BLACK] <= 16;
 }
 
-// A right counts only when its own king and rook stand on their start squares; any other
-// letter or a right named twice changes nothing.
+// The letters of the last FEN's castling field that gave no right, for the protocol to tell.
+char dropped_rights[8] = "";
+
+void NoteDroppedRight(char letter) {
+  const size_t n = std::strlen(dropped_rights);
+  if (n + 1 < sizeof dropped_rights) {
+    dropped_rights[n] = letter;
+    dropped_rights[n + 1] = '\0';
+  }
+}
+
+// The right a letter names: K, Q, k, q, or the file of a standard rook as other engines write
+// it (H and A for White's, h and a for Black's); -1 for any other letter.
+i32 StandardRight(char letter) {
+  switch (letter) {
+    case 'K': case 'H': return 0;
+    case 'Q': case 'A': return 1;
+    case 'k': case 'h': return 2;
+    case 'q': case 'a': return 3;
+    default: return -1;
+  }
+}
+
+// A right counts only when its own king and rook stand on their start squares; a right named
+// twice changes nothing, and every other letter is noted as dropped.
 u8 ParseCastling(const char* field, u8* board) {
   u8 rights = 0;
+  dropped_rights[0] = '\0';
   for (const char* p = field; *p; ++p) {
-    i32 right;
-    switch (*p) {
-      case 'K': right = 0; break;
-      case 'Q': right = 1; break;
-      case 'k': right = 2; break;
-      case 'q': right = 3; break;
-      default: continue;
+    if (*p == '-') continue;
+    const i32 right = StandardRight(*p);
+    if (right < 0) {
+      NoteDroppedRight(*p);
+      continue;
     }
+    if ((rights & CASTLE_RIGHT[right]) != 0) continue;
     const i32 colour = right / 2;
     const u8 colour_bit = colour == WHITE ? WHITE_BIT : BLACK_BIT;
     const i32 king = colour == WHITE ? 4 : 60;
     const i32 rook = right % 2 == 0 ? king + 3 : king - 4;
-    if ((board[king] & ~MOVED_FLAG) != (colour_bit | KING) || (board[rook] & ~MOVED_FLAG) != (colour_bit | ROOK)) continue;
+    if ((board[king] & ~MOVED_FLAG) != (colour_bit | KING) || (board[rook] & ~MOVED_FLAG) != (colour_bit | ROOK)) {
+      NoteDroppedRight(*p);
+      continue;
+    }
     board[king] &= ~MOVED_FLAG;
     board[rook] &= ~MOVED_FLAG;
     rights |= CASTLE_RIGHT[right];
@@ -192,6 +218,7 @@ bool ParseFen(const char* text, Fen* fen) {
     if (field == Field::kTooLong) return false;
     if (field == Field::kMissing) break;
   }
+  dropped_rights[0] = '\0';
   if (!chess960) {
     fen->rights = ParseCastling(rights, fen->board);
   } else if (!ParseChess960Castling(rights, fen->board, &fen->rights)) {
@@ -244,6 +271,8 @@ Move DoubleStep(i32 passed) {
 char fen_buffer[256];
 
 }  // namespace
+
+const char* DroppedCastlingRights() { return dropped_rights; }
 
 namespace {
 // The game records of a position put on the board from FEN: its last move, counters, move

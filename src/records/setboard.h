@@ -5,6 +5,9 @@
 inline constexpr char STANDARD_START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 bool SetBoardFen(const char* text);
+// The letters of the castling field of the last FEN read that gave no right (no such right,
+// or its king or rook not on its start square); empty when every letter counted.
+const char* DroppedCastlingRights();
 // The board with no piece at all (an interface clearing its board): a position with no moves,
 // as before the first new game. False for any other text.
 bool SetEmptyBoardFen(const char* text);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "search/limits.h"
+
 // The interface's clocks are signed: a clock below zero leaves no time at all.
 static u64 NonNegative(u64 centiseconds) { return static_cast<i64>(centiseconds) < 0 ? 0 : centiseconds; }
 
@@ -26,12 +28,18 @@ u64 SearchBudget(u64 time_left, u64 move_time) {
   return move_time > margin ? move_time - margin : move_time / 2;
 }
 
-bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment) {
+u64 ClockBudget(u64 time_left, u64 move_time, i64 moves_to_go) {
+  const u64 budget = SearchBudget(time_left, move_time);
+  if (IsMoveTimeLimited(time_left, move_time)) return budget;
+  return ControlBudget(budget, NonNegative(time_left), moves_to_go);
+}
+
+bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment, i64 moves_to_go) {
   const u64 left = NonNegative(time_left);
   const u64 inc = NonNegative(increment);
   const u64 expected = 6 * iteration_time;
   if (inc > 0 && left >= 6000 && left / inc >= 20 && 2 * (left / 60) + 3 * inc >= expected) return true;
-  const u64 factor = inc == 0 ? 20 : 15;
+  const u64 factor = ControlDivisor(inc == 0 ? 20 : 15, moves_to_go);
   const u64 remaining = left > elapsed ? left - elapsed : 0;
   return factor * expected <= remaining;
 }

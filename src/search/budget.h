@@ -12,4 +12,7 @@ u64 TimeBudget(u64 time_left);
 u64 SearchBudget(u64 time_left, u64 move_time);
 // A time per move decides (the whole budget is spent) unless the clock leaves less.
 bool IsMoveTimeLimited(u64 time_left, u64 move_time);
-bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment);
+// The budget of the engine's move: a time per move, or the clock's share of a control with
+// moves_to_go moves left (0: the rest of the game).
+u64 ClockBudget(u64 time_left, u64 move_time, i64 moves_to_go);
+bool NextIterationFits(u64 iteration_time, u64 elapsed, u64 time_left, u64 increment, i64 moves_to_go = 0);

@@ -22,6 +22,7 @@
 #include "search/budget.h"
 #include "search/fullsearch.h"
 #include "search/hash.h"
+#include "search/limits.h"
 #include "search/poll.h"
 #include "search/pool.h"
 #include "search/rootsearch.h"
@@ -107,7 +108,7 @@ static void KeepAllowedRootMoves(const SearchLimits& limits, Move* list, i32* n)
 static bool IsRootLimitReached(const SearchThread& t) {
   if (IsNodeLimitReached(*t.pool)) return true;
   if (game_state.move_time == 0 || engine_state.pondering || engine_state.analyze_mode) return false;
-  return IsSearchTimeUp(t.info);
+  return IsTimeLimitReached(*t.pool);
 }
 
 static void ReportRootMove(const SearchPool& pool, i32 plies, const Move* move, i32 number) {
@@ -277,7 +278,7 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
 // Nothing for another iteration to find: the chosen move's score is a mate, or it is the only
 // legal move, or the second is a mate; with several lines, every line is a mate.
 static bool IsSettled(const SearchLimits& limits, const Root& root, i32 chosen_score) {
-  if (root.count == 1) return root.forced || IsMateEval(chosen_score);
+  if (root.count == 1) return (root.forced && IsForcedMoveSettled(limits.analysis)) || IsMateEval(chosen_score);
   // A mate that was asked for ends the search whatever the other lines are.
   if (limits.mate > 0 && chosen_score > 0 && IsMateEval(chosen_score) && (KING_CAPTURE - chosen_score) / 8 <= limits.mate)
     return true;
@@ -323,9 +324,19 @@ static i32 PickLimitedRootMove(const Root& root) {
   return PickStrengthMove(scores, exact, root.count);
 }
 
+// Analysis plays the first move of the line it showed last: a stopped iteration may leave an
+// older score above the new one of that move, and a random pick would play what no line showed.
+static i32 LastLineMove(const Root& root) {
+  if (root.best_line.count == 0) return 0;
+  for (i32 i = 0; i < root.count; i++)
+    if (IsMoveIn(&root.best_line.moves[0], &root.moves[i].move, 1)) return i;
+  return 0;
+}
+
 // The best move, or with variation on one of the exact moves within 3 of the best exact one.
 static i32 ChooseRootMove(const Root& root) {
   if (IsStrengthLimited()) return PickLimitedRootMove(root);
+  if (engine_state.analyze_mode) return LastLineMove(root);
   i32 k = 0;
   while (k < root.count && !root.moves[k].exact) k++;
   if (!engine_state.use_random || k == root.count) return 0;
@@ -399,9 +410,11 @@ static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* b
   SearchPool& pool = *t.pool;
   Root root;
   const i32 n = PrepareRoot(t, root, last_move, pool.limits.lines);
-  StartSearchClock(t.info);
-  t.info.time_limit = clock.Budget();
   t.info.poll_interval = clock.on_clock && t.info.time_limit < SHORT_BUDGET ? SHORT_POLL_INTERVAL : POLL_INTERVAL;
+  // With helpers the main thread may get a small share of the processor: polled as often as
+  // they look at the stop flag, it sees the end of its time within a share of its own.
+  if (clock.on_clock && pool.thread_count > 1 && t.info.poll_interval > HELPER_POLL_INTERVAL)
+    t.info.poll_interval = HELPER_POLL_INTERVAL;
   // The first node polls at once; the count it brings starts the total at one, the root.
   t.info.pending_nodes = t.info.poll_interval - 1;
   t.info.nodes = 1 - static_cast<u64>(t.info.pending_nodes);
@@ -412,7 +425,7 @@ static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* b
   i32 score = 0;
   *completed = 0;
   // The first iteration always runs, whatever the depth limit, so a legal position gets a move.
-  for (i32 d = StrengthFirstDepth(); n > 0; d += ONE_PLY) {
+  for (i32 d = FirstIterationDepth(StrengthFirstDepth(), limit, pool.limits.depth_is_exact); n > 0; d += ONE_PLY) {
     const u64 iteration_start = CurrentTimeU64();
     const u64 nodes_before = t.info.nodes + static_cast<u64>(t.info.pending_nodes);
     EnterIteration(pool, d);
@@ -429,7 +442,7 @@ static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* b
     chosen = pick.move;
     score = pick.score;
     if (root.lines > 1 && scored > 0) ReportRootLines(pool, root);
-    if (IsSettled(pool.limits, root, score) || t.info.stop) break;
+    if (IsSettled(pool.limits, root, score) || t.info.stop || pool.limits.least_search) break;
     // With a time per move the search goes on until the budget stops it: the time is there to
     // be used, and a stopped iteration still counts the moves it finished.
     if (clock.on_clock && !IsMoveTimeLimited(clock.time_left, clock.move_time)) {
@@ -463,6 +476,7 @@ void RunHelper(void* argument) {
   Helper& h = *static_cast<Helper*>(argument);
   SearchThread& t = *h.thread;
   SearchPool& pool = *t.pool;
+  pool.helpers_released.wait(false, std::memory_order_acquire);
   const Move* last_move = h.has_last_move ? &h.last_move : nullptr;
   Root root;
   const i32 n = PrepareRoot(t, root, last_move, 1);
@@ -523,6 +537,7 @@ void PrepareOwnQuiescenceTable(SearchThread& t) {
 // As many helpers as the system gives, up to count.
 void StartHelpers(SearchPool& pool, i32 count, const Position& root, const Move* last_move, i32 limit) {
   pool.helpers_stop.store(false, std::memory_order_relaxed);
+  pool.helpers_released.store(false, std::memory_order_relaxed);
   for (i32 k = 0; k < count; k++) {
     SearchThread* t = HelperThread(pool, k);
     if (t == nullptr) break;
@@ -544,6 +559,8 @@ void StartHelpers(SearchPool& pool, i32 count, const Position& root, const Move*
       break;
     }
   }
+  pool.helpers_released.store(true, std::memory_order_release);
+  pool.helpers_released.notify_all();
 }
 
 void JoinHelpers(SearchPool& pool) {
@@ -589,6 +606,9 @@ static i32 ClassicFindBestMove(SearchContext& context, Move* best_move, Move* ex
   // Set before any helper starts: helpers read it for the whole search.
   StartStrengthSearch();
   pool.main_completed_depth.store(0, std::memory_order_relaxed);
+  // The clock runs from before the helpers start: starting many of them takes time of its own.
+  StartSearchClock(t.info);
+  t.info.time_limit = context.clock.Budget();
   if (pool.thread_count > 1) StartHelpers(pool, pool.thread_count - 1, t.pos, last_move, limit);
   i32 depth = 0;
   i32 score = IterativeDeepening(t, context.clock, best_move, expected_reply, last_move, limit, &depth);

@@ -54,4 +54,8 @@ struct SearchLimits {
   i32 mate;   // moves: a mate in this many or fewer for the side to move ends the search (0: none)
   i32 excluded_count;
   Move excluded_moves[MAX_MOVES];  // left out of the root moves whatever the list above says
+  bool depth_is_exact;  // the depth limit holds below the usual first iteration too
+  bool analysis;        // searched for the position's score, not for a move on the clock
+  bool least_search;    // ends after its first complete iteration (a limit of zero or less)
+  i64 moves_to_go;      // moves left in the control of the clock (0: the rest of the game)
 };

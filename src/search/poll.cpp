@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "io/channel.h"
 #include "platform/clock.h"
+#include "search/limits.h"
 #include "search/strength.h"
 
 u64 SearchElapsed(const SearchInfo& info) {
@@ -53,16 +54,24 @@ static bool PollInput(SearchPool& pool) {
 
 bool PollCommandsNow(SearchPool& pool) { return PollInput(pool); }
 
-bool IsNodeLimitReached(const SearchPool& pool) {
-  return (pool.limits.nodes != 0 && PoolNodes(pool) >= pool.limits.nodes) || IsStrengthNodeLimitReached(pool.main.info.nodes);
+// The main thread's completed iteration is the one the limits wait for.
+static bool MayMainStop(const SearchPool& pool) {
+  return MayLimitsStop(pool.main_completed_depth.load(std::memory_order_relaxed));
 }
+
+bool IsNodeLimitReached(const SearchPool& pool) {
+  return (pool.limits.nodes != 0 && MayMainStop(pool) && PoolNodes(pool) >= pool.limits.nodes) ||
+         IsStrengthNodeLimitReached(pool.main.info.nodes);
+}
+
+bool IsTimeLimitReached(const SearchPool& pool) { return MayMainStop(pool) && IsSearchTimeUp(pool.main.info); }
 
 static bool Poll(SearchThread& t) {
   t.info.nodes += static_cast<u64>(t.info.pending_nodes);
   t.info.pending_nodes = 0;
   t.published_nodes.store(t.info.nodes, std::memory_order_relaxed);
   if (IsNodeLimitReached(*t.pool)) return true;
-  if (!engine_state.pondering && !engine_state.analyze_mode && IsSearchTimeUp(t.info)) return true;
+  if (!engine_state.pondering && !engine_state.analyze_mode && IsTimeLimitReached(*t.pool)) return true;
   return PollInput(*t.pool);
 }
 

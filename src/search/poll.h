@@ -15,7 +15,10 @@ void StartSearchClock(SearchInfo& info);
 bool IsSearchTimeUp(const SearchInfo& info);
 // Looks at the waiting input now, as a poll does; true when a line stops the search.
 bool PollCommandsNow(SearchPool& pool);
-// The node limit is spent (tested at the polls and after each root move).
+// The node limit is spent (tested at the polls and after each root move); like the time
+// limit, only once the main thread has completed an iteration.
 bool IsNodeLimitReached(const SearchPool& pool);
+// The budget is spent and the main thread has completed an iteration.
+bool IsTimeLimitReached(const SearchPool& pool);
 // Counts one full-search node; true when the search must stop now.
 bool CountNodeAndPoll(SearchThread& t);

@@ -61,6 +61,12 @@ struct SearchPool {
   // Raised (release) once a helper's thread object is ready, so that the helpers may read each
   // other's counts.
   std::atomic<i32> running_helpers{0};
+  // Raised once every helper of the search has been started and has its table: a helper that
+  // ran while the others were being prepared took the processor from the preparing thread, and
+  // with many more threads than cores the start alone outlasted the time of the move. Tables
+  // emptied by the helpers themselves, all at once, were worse still: the main thread's first
+  // touches of memory waited behind theirs.
+  std::atomic<bool> helpers_released{false};
   // Set for a search with several threads: moves that another thread is searching wait.
   bool defer_busy_moves = false;
   std::atomic<u64> busy_keys[BUSY_SLOTS]{};

@@ -36,7 +36,9 @@ SearchContext ContextOfGame(SearchPool& pool, const Move* last_move) {
   context.depth_limit = engine_state.depth_limit;
   context.threads = engine_state.threads;
   context.limits = &pool.limits;
-  context.clock = {game_state.time_left, game_state.increment, game_state.moves_per_control, game_state.move_time,
+  // The moves left to the control, as UCI's movestogo tells them (the xboard protocol's level
+  // gives moves per control, not the moves left).
+  context.clock = {game_state.time_left, game_state.increment, static_cast<i32>(pool.limits.moves_to_go), game_state.move_time,
                    !engine_state.pondering && !engine_state.analyze_mode};
   context.pool = &pool;
   context.main_thread = &pool.main;

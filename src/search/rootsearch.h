@@ -25,10 +25,10 @@ struct SearchClock {
   bool on_clock;    // false while pondering or analysing: no budget holds then
 
   // The budget of the search: the fixed time less a margin, or the clock's share.
-  u64 Budget() const { return SearchBudget(time_left, move_time); }
+  u64 Budget() const { return ClockBudget(time_left, move_time, moves_to_go); }
   // Whether another iteration that took iteration_time fits, elapsed centiseconds in.
   bool NextIterationFits(u64 iteration_time, u64 elapsed) const {
-    return ::NextIterationFits(iteration_time, elapsed, time_left, increment);
+    return ::NextIterationFits(iteration_time, elapsed, time_left, increment, moves_to_go);
   }
 };
 

@@ -32,6 +32,8 @@
 #include "search/pool.h"
 #include "search/hash.h"
 #include "search/rootsearch.h"
+#include "search/budget.h"
+#include "search/limits.h"
 #include "search/strength.h"
 #include "search/tableline.h"
 
@@ -98,16 +100,6 @@ void JoinWords(const Words& words, i32 from, i32 to, char* out, size_t size) {
     if (n < 0 || static_cast<size_t>(n) >= size - used) return;
     used += static_cast<size_t>(n);
   }
-}
-
-// A whole decimal number within [low, high].
-bool ReadNumber(const char* text, i64 low, i64 high, i64* value) {
-  char* end = nullptr;
-  errno = 0;
-  const long long number = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || errno == ERANGE || number < low || number > high) return false;
-  *value = number;
-  return true;
 }
 
 void SendInfoString(const char* text) {
@@ -198,6 +190,15 @@ bool SetUpPosition(const Words& words, char* problem, size_t size) {
   return true;
 }
 
+// A castling letter of the FEN that gives no right is told rather than dropped without a word.
+void TellDroppedCastling(const Words& words) {
+  if (!IsWord(words, 1, "fen") || DroppedCastlingRights()[0] == '\0') return;
+  char text[96];
+  std::snprintf(text, sizeof text, "position: castling %s dropped (no such right, or its king or rook has moved)",
+                DroppedCastlingRights());
+  SendInfoString(text);
+}
+
 // Refused as a whole: the position before the command is set up again.
 void PositionCommand(const char* line) {
   static Words words;
@@ -206,6 +207,7 @@ void PositionCommand(const char* line) {
   if (SetUpPosition(words, problem, sizeof problem)) {
     std::snprintf(position_line, sizeof position_line, "%s", line);
     has_position = true;
+    TellDroppedCastling(words);
   } else {
     char text[320];
     std::snprintf(text, sizeof text, "position refused: %s", problem);
@@ -290,14 +292,19 @@ constexpr i64 NO_CLOCK = INT64_MIN;
 // Clocks are held below the engine's unlimited time, counted in milliseconds.
 constexpr i64 LONGEST_CLOCK = static_cast<i64>(UNLIMITED_TIME / 2) * 10;
 
+// A limit that the go does not name (a named one may be zero or less).
+constexpr i64 NOT_GIVEN = INT64_MIN;
+// Limits are read as 32-bit numbers: a larger one is the largest.
+constexpr i64 LARGEST_LIMIT = INT32_MAX;
+
 struct GoRequest {
   i64 time[2];       // milliseconds, NO_CLOCK: not given
   i64 increment[2];  // milliseconds
   i64 moves_to_go;
-  i64 depth;         // plies, 0: no limit
-  i64 nodes;         // 0: no limit
-  i64 move_time;     // milliseconds, 0: none
-  i64 mate;          // moves, 0: none; with one line the search ends at any mate
+  i64 depth;         // plies, NOT_GIVEN: no limit
+  i64 nodes;         // NOT_GIVEN: no limit
+  i64 move_time;     // milliseconds, NOT_GIVEN: none
+  i64 mate;          // moves, NOT_GIVEN: none; with one line the search ends at any mate
   bool infinite;
   bool ponder;
   i32 root_count;
@@ -362,6 +369,16 @@ bool ReadClock(const char* key, const char* text, i64* value) {
   return true;
 }
 
+// A limit's value: any whole number, held to the 32-bit range.
+bool ReadLimit(const char* text, i64* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0') return false;
+  *value = std::clamp<i64>(number, -LARGEST_LIMIT, LARGEST_LIMIT);
+  return true;
+}
+
 // A number after its keyword. A missing or unreadable value is told, and the rest of the line
 // still counts; a clock named without a readable value leaves no time, so that the search
 // has an end.
@@ -375,7 +392,11 @@ void ReadGoNumber(const Words& words, i32* i, const char* key, GoRequest* go, i6
     return;
   }
   const char* value = words.word[(*i)++];
-  const bool read = is_clock ? ReadClock(key, value, field) : ReadNumber(value, 0, INT32_MAX, field);
+  const bool read = is_clock ? ReadClock(key, value, field) : ReadLimit(value, field);
+  if (read && !is_clock && (*field == LARGEST_LIMIT || *field == -LARGEST_LIMIT) && std::strlen(value) > 10) {
+    std::snprintf(text, sizeof text, "go: %s %.24s read as %" PRId64, key, value, *field);
+    SendInfoString(text);
+  }
   if (read) return;
   std::snprintf(text, sizeof text, "go: %s %.16s ignored", key, value);
   SendInfoString(text);
@@ -385,6 +406,7 @@ void ReadGoNumber(const Words& words, i32* i, const char* key, GoRequest* go, i6
 void ReadGo(const Words& words, GoRequest* go) {
   *go = GoRequest{};
   go->time[WHITE] = go->time[BLACK] = NO_CLOCK;
+  go->depth = go->nodes = go->move_time = go->mate = NOT_GIVEN;
   for (i32 i = 1; i < words.count;) {
     const char* key = words.word[i++];
     if (std::strcmp(key, "infinite") == 0) {
@@ -403,8 +425,32 @@ void ReadGo(const Words& words, GoRequest* go) {
   }
 }
 
-bool IsBoundlessGo(const GoRequest& go) {
-  return go.infinite || (go.time[game_position.side_to_move] == NO_CLOCK && go.depth == 0 && go.nodes == 0 && go.move_time == 0);
+bool HasOtherLimit(const GoRequest& go) {
+  return go.depth != NOT_GIVEN || go.nodes != NOT_GIVEN || go.move_time != NOT_GIVEN || go.mate != NOT_GIVEN;
+}
+
+// The clock of the side to move, NO_CLOCK when the go names none: two clocks at zero beside
+// another limit are an interface's way of giving no clock.
+i64 EffectiveClock(const GoRequest& go) {
+  if (IsClocklessZero(go.time[WHITE], go.time[BLACK], go.increment[WHITE], go.increment[BLACK], HasOtherLimit(go)))
+    return NO_CLOCK;
+  return go.time[game_position.side_to_move];
+}
+
+bool IsBoundlessGo(const GoRequest& go) { return go.infinite || (EffectiveClock(go) == NO_CLOCK && !HasOtherLimit(go)); }
+
+// A limit of zero or less asks for the least search that gives a move: a depth of one ply,
+// or one complete iteration for nodes, a time per move and a mate.
+void SetUpLimits(const GoRequest& go) {
+  SearchLimits& limits = EngineSearch().limits;
+  if (go.depth != NOT_GIVEN) engine_state.depth_limit = static_cast<i32>(4 * std::clamp<i64>(go.depth, 1, 1000));
+  limits.depth_is_exact = go.depth != NOT_GIVEN;
+  limits.nodes = go.nodes > 0 ? static_cast<u64>(go.nodes) : 0;
+  limits.mate = go.mate > 0 ? static_cast<i32>(go.mate) : 0;
+  game_state.move_time = go.move_time > 0 ? static_cast<u64>(go.move_time / 10 > 0 ? go.move_time / 10 : 1) : 0;
+  limits.least_search = (go.nodes != NOT_GIVEN && go.nodes <= 0) || (go.move_time != NOT_GIVEN && go.move_time <= 0) ||
+                        (go.mate != NOT_GIVEN && go.mate <= 0);
+  limits.moves_to_go = go.moves_to_go > 0 ? go.moves_to_go : 0;
 }
 
 // Milliseconds to the engine's centiseconds, the overhead kept back; a clock below zero
@@ -416,16 +462,15 @@ u64 ClockLeft(i64 milliseconds) {
 
 void SetUpSearch(const GoRequest& go) {
   const i32 side = game_position.side_to_move;
-  game_state.time_left = go.time[side] != NO_CLOCK ? ClockLeft(go.time[side]) : UNLIMITED_TIME;
+  const i64 clock = EffectiveClock(go);
+  game_state.time_left = clock != NO_CLOCK ? ClockLeft(clock) : UNLIMITED_TIME;
   game_state.increment = go.increment[side] > 0 ? static_cast<u64>(go.increment[side] / 10) : 0;
   game_state.moves_per_control = static_cast<i32>(go.moves_to_go);
-  game_state.move_time = go.move_time > 0 ? static_cast<u64>(go.move_time / 10 > 0 ? go.move_time / 10 : 1) : 0;
-  if (go.depth > 0) engine_state.depth_limit = static_cast<i32>(go.depth < 1000 ? 4 * go.depth : 4000);
   SearchLimits& limits = EngineSearch().limits;
-  limits.nodes = static_cast<u64>(go.nodes);
+  SetUpLimits(go);
+  limits.analysis = go.infinite || clock == NO_CLOCK;
   limits.root_count = go.root_count;
   limits.lines = AnalysisLines();
-  limits.mate = static_cast<i32>(go.mate);
   std::memcpy(limits.root_moves, go.root_moves, sizeof(Move) * static_cast<size_t>(go.root_count));
   engine_state.pondering = go.ponder ? 1 : 0;
   engine_state.analyze_mode = IsBoundlessGo(go) ? 1 : 0;
@@ -443,6 +488,10 @@ void ClearSearch() {
   limits.root_count = 0;
   limits.lines = 1;
   limits.mate = 0;
+  limits.depth_is_exact = false;
+  limits.analysis = false;
+  limits.least_search = false;
+  limits.moves_to_go = 0;
 }
 
 void SendBestMove(const Move* best, const Move* reply) {
@@ -516,7 +565,7 @@ void SendDebugBudget() {
   if (!settings.debug) return;
   char text[128];
   std::snprintf(text, sizeof text, "budget %" PRIu64 " ms, move time %" PRIu64 " ms, depth limit %d plies",
-                SearchBudget(game_state.time_left, game_state.move_time) * 10, game_state.move_time * 10,
+                ClockBudget(game_state.time_left, game_state.move_time, EngineSearch().limits.moves_to_go) * 10, game_state.move_time * 10,
                 engine_state.depth_limit / 4);
   SendInfoString(text);
 }
@@ -526,8 +575,14 @@ void GoCommand(const char* line) {
   static GoRequest go;
   SplitWords(line, &words);
   ReadGo(words, &go);
-  if (!has_position || !HasLegalMoves()) {
-    if (!has_position) SendInfoString("go: no position");
+  if (!has_position) {
+    SendInfoString("go: no position");
+    SendCommand("bestmove 0000");
+  } else if (!HasLegalMoves()) {
+    // The game is over on the board: its score, and a search that asked to be stopped waits
+    // for that like any other.
+    SendCommand(IsCheck(game_position) ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+    if (go.infinite || go.ponder) WaitForStop();
     SendCommand("bestmove 0000");
   } else if (!PlayBookMove(go)) {
     SetUpSearch(go);
