@@ -2,9 +2,10 @@
 // tables), and prints the nodes and the speed. The total node count is a signature of the
 // search: any change of the search's behaviour changes it.
 //
-// olvenir-bench [-t THREADS] [-m MILLISECONDS] [-h MEGABYTES] [plies [positions]]
+// olvenir-bench [-s SEARCH] [-t THREADS] [-m MILLISECONDS] [-h MEGABYTES] [plies [positions]]
 //   defaults: 1 thread, 7 plies, every position, a 16 MB table; -m searches each position for
-//   that time instead of to a depth (for the speed of several threads).
+//   that time instead of to a depth (for the speed of several threads); -s chooses the root
+//   search by its name (classic, the default, or strong).
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "search/rootsearch.h"
 #include "search/budget.h"
 #include "search/deepening.h"
+#include "strong/strong.h"
 
 static constexpr const char* POSITIONS[] = {
     // Openings
@@ -86,12 +88,17 @@ static void InitializeBench(int megabytes) {
 }
 
 int main(int argc, char** argv) {
+  static strong::StrongSearch strong_search;
+  RegisterRootSearch(&strong_search);
+  const char* search = "classic";
   int threads = 1;
   int milliseconds = 0;
   int megabytes = 16;
   int first = 1;
   for (; first + 1 < argc && argv[first][0] == '-'; first += 2) {
-    if (std::strcmp(argv[first], "-t") == 0) {
+    if (std::strcmp(argv[first], "-s") == 0) {
+      search = argv[first + 1];
+    } else if (std::strcmp(argv[first], "-t") == 0) {
       threads = std::atoi(argv[first + 1]);
     } else if (std::strcmp(argv[first], "-m") == 0) {
       milliseconds = std::atoi(argv[first + 1]);
@@ -104,13 +111,15 @@ int main(int argc, char** argv) {
   const int plies = argc > first ? std::atoi(argv[first]) : 7;
   int count = argc > first + 1 ? std::atoi(argv[first + 1]) : POSITION_COUNT;
   if (plies < 1 || count < 1 || threads < 1 || threads > MAX_SEARCH_THREADS || milliseconds < 0 ||
-      megabytes < 1 || megabytes > 4095 || (first < argc && argv[first][0] == '-')) {
-    std::fprintf(stderr, "usage: olvenir-bench [-t threads] [-m milliseconds] [-h megabytes] [plies [positions]]\n");
+      megabytes < 1 || megabytes > 4095 || (first < argc && argv[first][0] == '-') || FindRootSearch(search) < 0) {
+    std::fprintf(stderr,
+                 "usage: olvenir-bench [-s classic|strong] [-t threads] [-m milliseconds] [-h megabytes] [plies [positions]]\n");
     return 2;
   }
   if (count > POSITION_COUNT) count = POSITION_COUNT;
   DetachInput();
   InitializeBench(megabytes);
+  engine_state.root_search = FindRootSearch(search);
 
   u64 total_nodes = 0;
   const auto start = std::chrono::steady_clock::now();

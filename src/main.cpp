@@ -4,12 +4,17 @@
 #include <cstring>
 
 #include "engine/command.h"
+#include "search/rootsearch.h"
+#include "strong/strong.h"
 #include "engine/protocol.h"
 #include "uci/uci.h"
 #include "platform/output.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {
+  // The second search is one more choice of the Search option; it lives as long as the process.
+  static strong::StrongSearch strong_search;
+  RegisterRootSearch(&strong_search);
   PrepareSignals();
   PrepareStandardOutput();
   std::setvbuf(stdin, nullptr, _IONBF, 0);

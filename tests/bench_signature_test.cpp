@@ -32,4 +32,9 @@ TEST(BenchSignatureTest, EveryPositionAtFivePlies) { EXPECT_EQ(BenchTotalNodes({
 // Deep enough for internal iterative deepening and the larger null-move reductions.
 TEST(BenchSignatureTest, TwoOpeningsAtSevenPlies) { EXPECT_EQ(BenchTotalNodes({"7", "2"}), 1709783u); }
 
+// The strong search has a fingerprint of its own; the classic one's above stay as they are.
+TEST(BenchSignatureTest, StrongSearchEveryPositionAtTwelvePlies) {
+  EXPECT_EQ(BenchTotalNodes({"-s", "strong", "12"}), 1832397u);
+}
+
 }  // namespace

@@ -148,7 +148,7 @@ TEST(OptionsTest, EveryOptionIsAnnouncedWithTheTablesKindRangeAndTheSameDefault)
   // Nothing is announced that the table does not hold.
   EXPECT_EQ(uci.size(), in_uci);
   EXPECT_EQ(xboard.size(), in_xboard);
-  EXPECT_EQ(uci.at("Search"), "combo classic|classic");
+  EXPECT_EQ(uci.at("Search"), "combo classic|classic|strong");
 }
 
 TEST(OptionsTest, EveryBadValueIsRefusedInBothProtocols) {

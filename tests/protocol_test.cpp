@@ -115,7 +115,7 @@ TEST(ProtocolTest, HandshakeAnnouncesTheFeaturesThenTheSettings) {
                           "feature option=\"UCI_LimitStrength -check 0\"",
                           "feature option=\"UCI_Elo -spin 1500 600 2000\"",
                           "feature option=\"MultiPV -spin 1 1 256\"",
-                          "feature option=\"Search -combo classic\"",                    "feature done=1"};
+                          "feature option=\"Search -combo classic /// strong\"",        "feature done=1"};
   EXPECT_EQ(engine.Exchange({"xboard", "protover 2"}), expected);
   // Answers to the features change nothing visible, whatever their name.
   EXPECT_EQ(engine.Exchange({"accepted ping", "rejected sigint", "accepted nonsense", "accepted", "random"}), Lines{});

@@ -126,7 +126,7 @@ TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
       "option name UCI_Elo type spin default 1500 min 600 max 2000",
       "option name MultiPV type spin default 1 min 1 max 256",
       "option name Threads type spin default 1 min 1 max 256",
-      "option name Search type combo default classic var classic",
+      "option name Search type combo default classic var classic var strong",
       "uciok",
   };
   EXPECT_EQ(uci.Handshake(), expected);
