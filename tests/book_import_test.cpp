@@ -281,6 +281,31 @@ TEST(BookMergeTest, RefusesWhatItCannotMerge) {
   EXPECT_EQ(ReadText(dir + "/a.bin"), Encoded({{5, 1, 10, 0}}));
 }
 
+// Games from a set-up position count from there with --setup-games: the keys of the positions
+// they pass through, en passant and castling rights as the FEN gives them; a FEN of Chess960
+// is no standard game and is left out. Without the option such games are refused as before.
+TEST(BookImportTest, SetUpGamesCountFromTheirPosition) {
+  const std::string dir = MakeTempDir();
+  const std::string games = STYLES + "setup.pgn";
+  const RunResult made = MakeOurs(dir, games, "setup.bin", "--min-game 1 --setup-games --skip-bad-games");
+  EXPECT_EQ(made.status, 2);
+  EXPECT_EQ(made.err, "Error (not a position of standard chess): bqnbrnkr/pppppppp/8/8/8/8/PPPPPPPP/BQNBRNKR w HEhe - 0 1\n" +
+                          games + ":22: game 4 left out\n4 games read, 1 left out\n");
+  // 1... e5 lost and 3. exf6 lost: no weight. 2. Nf3 after 1. e4 e5, 3... Nxf6 after the en
+  // passant capture, O-O with the rights "Kq", then O-O-O.
+  EXPECT_TRUE(ReadText(dir + "/setup.bin") == Encoded({{0x0844931a6ef4b9a0ULL, 0x0195, 2, 0},
+                                                       {0x26a921c1c8f548e3ULL, 0x0f38, 1, 0},
+                                                       {0xa9b9ef726b8f1263ULL, 0x0107, 1, 0},
+                                                       {0xc284f4b2cad1f6b4ULL, 0x0fad, 2, 0}}));
+  const RunResult refused = MakeOurs(dir, games, "x.bin", "--min-game 1");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "Error (set-up position): the game does not start from the starting position\n" + games +
+                             ":1: game 1; --skip-bad-games leaves such games out\n");
+  const RunResult own = MakeOurs(dir, games, "x.bk", "--setup-games");
+  EXPECT_EQ(own.status, 1);
+  EXPECT_EQ(own.err, "olvenir: invalid option configuration (--setup-games builds Polyglot books, named *.bin)\n");
+}
+
 // The book moves of engines started at the same moment differ; with --no-random they repeat.
 TEST(BookImportTest, EnginesStartedTogetherChooseApartUnlessNotRandom) {
   const std::string dir = MakeTempDir();

@@ -26,6 +26,7 @@
 #include "records/notation.h"
 #include "records/pgnscan.h"
 #include "records/portable.h"
+#include "records/setboard.h"
 
 namespace {
 
@@ -53,12 +54,13 @@ struct ScannedGame {
   i32 white_result;
   i32 white_elo, black_elo;
   bool set_up;
+  i64 fen_at;  // the FEN tag's value in the chunk's fens, when set up
   char result[8];
   Unclosed unclosed;
   i64 unclosed_line;  // where the comment or variation opened
 };
 
-enum class BadKind : u8 { NONE, SET_UP, ILLEGAL_MOVE, TOO_LONG, UNCLOSED_COMMENT, UNCLOSED_VARIATION };
+enum class BadKind : u8 { NONE, SET_UP, BAD_SET_UP, ILLEGAL_MOVE, TOO_LONG, UNCLOSED_COMMENT, UNCLOSED_VARIATION };
 
 // A scanned game as it played on the board: its first stored moves (and their keys) lie in
 // the chunk's arrays from first_move on.
@@ -82,6 +84,7 @@ struct Chunk {
   std::vector<ScannedGame> games;
   std::vector<u32> token_lines;  // each token's line, counted from first_line
   std::string text;
+  std::string fens;  // the FEN tags of set-up games, each ending with a zero
   // Filled by the replay, game by game (filtered games are not played):
   std::vector<PlayedGame> played;
   std::vector<Move> moves;
@@ -225,6 +228,8 @@ void ReadTags(Scanner* s, ScannedGame* g) {
       g->black_elo = ReadElo(value);
     } else if (name == "FEN") {
       g->set_up = !IsStartFen(value);
+      g->fen_at = static_cast<i64>(s->chunk->fens.size());
+      s->chunk->fens.append(value).push_back('\0');
     }
   }
 }
@@ -387,6 +392,7 @@ void ScanChunk(Chunk* c, bool pgn) {
   c->games.clear();
   c->token_lines.clear();
   c->text.clear();
+  c->fens.clear();
   c->clean_end = true;
   // A byte-order mark is no text.
   if (c->file_start && c->bytes.size() >= 3 && std::memcmp(s.p, "\xEF\xBB\xBF", 3) == 0) s.begin = s.p += 3;
@@ -394,7 +400,7 @@ void ScanChunk(Chunk* c, bool pgn) {
     bool unclosed = false;
     const bool more = SkipBetweenGames(&s, &unclosed);
     ScannedGame g{s.line, static_cast<i64>(c->text.size()), static_cast<i32>(c->token_lines.size()), 0, 0, UNKNOWN_ELO,
-                  UNKNOWN_ELO, false, "", Unclosed::NONE, 0};
+                  UNKNOWN_ELO, false, -1, "", Unclosed::NONE, 0};
     GameEnd end = GameEnd::INPUT_END;
     if (more) {
       if (pgn) ReadTags(&s, &g);
@@ -440,13 +446,25 @@ void PlayScannedGame(Chunk* c, const ScannedGame* g, const CollectionSettings* s
     r->bad_line = g->unclosed_line;
     return;
   }
-  if (g->set_up) {
+  Move last;
+  const Move* last_move = nullptr;
+  if (g->set_up && !s->setup_games) {
     r->bad = BadKind::SET_UP;
     return;
   }
-  NewStartPosition(*pos);
-  Move last;
-  const Move* last_move = nullptr;
+  if (g->set_up) {
+    bool stepped = false;
+    if (!SetStandardPositionFen(*pos, c->fens.data() + g->fen_at, &last, &stepped)) {
+      r->bad = BadKind::BAD_SET_UP;
+      r->bad_line = g->line;
+      r->bad_text = static_cast<i64>(c->bad_moves.size());
+      c->bad_moves.append(c->fens.data() + g->fen_at).push_back('\0');
+      return;
+    }
+    if (stepped) last_move = &last;
+  } else {
+    NewStartPosition(*pos);
+  }
   i64 at = g->text_start;
   for (i32 i = 0; i < g->token_count; ++i) {
     const char* token = c->text.data() + at;
@@ -485,6 +503,7 @@ void PlayChunk(Chunk* c, const CollectionSettings* s, Position* pos) {
     if (!IsFiltered(s, &c->games[i])) PlayScannedGame(c, &c->games[i], s, pos, &c->played[i]);
   }
   std::string().swap(c->text);
+  std::string().swap(c->fens);
   std::vector<u32>().swap(c->token_lines);
 }
 
@@ -836,6 +855,10 @@ bool TakeGame(Collection* c, const ScannedGame* g, const PlayedGame* r, Move* mo
   }
   if (r->bad == BadKind::SET_UP) {
     ReportBadGame(c, "set-up position", "the game does not start from the starting position", g->line, false);
+    return false;
+  }
+  if (r->bad == BadKind::BAD_SET_UP) {
+    ReportBadGame(c, "not a position of standard chess", chunk->bad_moves.data() + r->bad_text, g->line, false);
     return false;
   }
   if (r->bad == BadKind::TOO_LONG) {

@@ -23,6 +23,7 @@ using CollectionKeyFunction = u64 (*)(const Position& pos, const Move* last_move
 struct CollectionSettings {
   bool is_pgn;
   bool skip_bad_games;  // a bad game is left out (from its bad move on) instead of ending the program
+  bool setup_games;     // a game from a FEN tag of standard chess is played from there, not left out
   i32 min_elo;          // 0: any; else both players rated at least this in WhiteElo and BlackElo
   i32 min_plies;        // games with fewer moves are left out
   i32 threads;          // reading threads; 1: all in the caller's thread
@@ -55,11 +56,12 @@ Collection* OpenCollection(const char* const* paths, i32 path_count, const Colle
 // The plain text of a stream the caller opened for reading; name stands for it in messages.
 Collection* AttachCollection(std::FILE* file, const char* name, const CollectionSettings* settings);
 // False at the end of the collection. Fills moves (and keys, where key_of is set) with the
-// game's first moves, at most stored_plies. A game
-// with a move that does not play, one from a set-up position or one too long for the key
-// history ends the program with an error line and a line naming the file, line and game,
-// unless skip_bad_games is set: then the game is told bad and ends before that move (a set-up
-// game has no moves), with the same two lines on standard error.
+// game's first moves, at most stored_plies. A game with a move that does not play, one from
+// a set-up position (without setup_games; with it, one whose FEN is no position of standard
+// chess), one too long for the key history or one cut off by an unclosed comment or variation
+// ends the program with an error line and a line naming the file, line and game, unless
+// skip_bad_games is set: then the game is told bad and ends before that move (the others are
+// left out whole), with the same two lines on standard error.
 bool ReadCollectionGame(Collection* collection, Move* moves, u64* keys, CollectionGame* game);
 CollectionCounts CollectionGameCounts(const Collection* collection);
 void CloseCollection(Collection* collection);

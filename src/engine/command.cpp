@@ -66,7 +66,7 @@ constexpr OptionSpec OPTIONS[OPTION_COUNT] = {
     {"--min-elo", false},   {"--min-plies", false},
     {"--max-ply", false},   {"--min-game", false},  {"--min-score", false}, {"--only-white", true},
     {"--only-black", true}, {"--uniform", true},    {"--search", false},  {"--merge-book", true},
-    {"--info-book", true},  {"--dump-book", false},
+    {"--info-book", true},  {"--dump-book", false},  {"--setup-games", true},
 };
 
 constexpr i32 HELP_WIDTH = 79;         // lines without the program name
@@ -108,8 +108,9 @@ constexpr const char* HELP_LINES[] = {
     "  --min-score P     .bin: a move needs P percent of the points (default: 0)",
     "  --only-white      .bin: only White's moves (--only-black: Black's)",
     "  --uniform         .bin: every move weighs 1",
+    "  --setup-games     .bin: games from a FEN tag count from there",
 };
-static_assert(std::size(HELP_LINES) == 36);
+static_assert(std::size(HELP_LINES) == 37);
 
 constexpr bool HasProgramName(std::string_view line) { return line.find("%s") != std::string_view::npos; }
 constexpr bool HelpLinesFit() {
@@ -319,7 +320,7 @@ BookFilter ReadBookFilter(const OptionEntry* table, bool is_bin) {
   if (white && black) FatalErrorF("%s: invalid option configuration (--only-white does not go with --only-black)", MY_FILE_NAME);
   filter.only_side = white ? WHITE : black ? BLACK : -1;
   filter.uniform = IsPresentOption(table, OPTION_COUNT, "--uniform");
-  for (const char* name : {"--min-score", "--only-white", "--only-black", "--uniform"}) {
+  for (const char* name : {"--min-score", "--only-white", "--only-black", "--uniform", "--setup-games"}) {
     if (!is_bin && IsPresentOption(table, OPTION_COUNT, name)) {
       FatalErrorF("%s: invalid option configuration (%s builds Polyglot books, named *.bin)", MY_FILE_NAME, name);
     }
@@ -328,9 +329,9 @@ BookFilter ReadBookFilter(const OptionEntry* table, bool is_bin) {
 }
 
 void RunMakeBookMode(const OptionEntry* table) {
-  EnsureOptionConfiguration(table, OPTION_COUNT, 14, "--make-book", 1, "--format", 1, "-f", 1, "-o", 0, "--skip-bad-games", 0,
+  EnsureOptionConfiguration(table, OPTION_COUNT, 15, "--make-book", 1, "--format", 1, "-f", 1, "-o", 0, "--skip-bad-games", 0,
                             "--min-elo", 0, "--min-plies", 0, "--threads", 0, "--max-ply", 0, "--min-game", 0,
-                            "--min-score", 0, "--only-white", 0, "--only-black", 0, "--uniform", 0);
+                            "--min-score", 0, "--only-white", 0, "--only-black", 0, "--uniform", 0, "--setup-games", 0);
   char format[FORMAT_VALUE_MAX + 1];
   const char* value = GetOptionValueByName(table, OPTION_COUNT, "--format");
   if (std::strcmp(value, "pgn") != 0 && std::strcmp(value, "txt") != 0) {
@@ -344,6 +345,7 @@ void RunMakeBookMode(const OptionEntry* table) {
   CollectionSettings settings{};
   settings.is_pgn = std::strcmp(format, "pgn") == 0;
   settings.skip_bad_games = IsPresentOption(table, OPTION_COUNT, "--skip-bad-games");
+  settings.setup_games = IsPresentOption(table, OPTION_COUNT, "--setup-games");
   settings.min_elo = ReadCountOption(table, "--min-elo", 0, 0, MAX_FILTER_VALUE);
   settings.min_plies = ReadCountOption(table, "--min-plies", 0, 0, MAX_FILTER_VALUE);
   const i64 cores = std::clamp<i64>(std::thread::hardware_concurrency(), 1, MAX_THREADS);

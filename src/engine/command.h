@@ -10,7 +10,7 @@ struct OptionEntry {
   u8 present;
 };
 
-inline constexpr i32 OPTION_COUNT = 28;
+inline constexpr i32 OPTION_COUNT = 29;
 extern char MY_FILE_NAME[32];
 
 // The hash sizes the engine takes, in megabytes: the tables count their bytes in 32 bits.

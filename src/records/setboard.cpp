@@ -90,11 +90,13 @@ bool ParsePlacement(const char* field, u8* board) {
 // The letters of the last FEN's castling field that gave no right, for the protocol to tell.
 char dropped_rights[8] = "";
 
-void NoteDroppedRight(char letter) {
-  const size_t n = std::strlen(dropped_rights);
-  if (n + 1 < sizeof dropped_rights) {
-    dropped_rights[n] = letter;
-    dropped_rights[n + 1] = '\0';
+constexpr size_t DROPPED_SIZE = sizeof dropped_rights;
+
+void NoteDroppedRight(char* dropped, char letter) {
+  const size_t n = std::strlen(dropped);
+  if (n + 1 < DROPPED_SIZE) {
+    dropped[n] = letter;
+    dropped[n + 1] = '\0';
   }
 }
 
@@ -112,14 +114,14 @@ i32 StandardRight(char letter) {
 
 // A right counts only when its own king and rook stand on their start squares; a right named
 // twice changes nothing, and every other letter is noted as dropped.
-u8 ParseCastling(const char* field, u8* board) {
+u8 ParseCastling(const char* field, u8* board, char* dropped) {
   u8 rights = 0;
-  dropped_rights[0] = '\0';
+  dropped[0] = '\0';
   for (const char* p = field; *p; ++p) {
     if (*p == '-') continue;
     const i32 right = StandardRight(*p);
     if (right < 0) {
-      NoteDroppedRight(*p);
+      NoteDroppedRight(dropped, *p);
       continue;
     }
     if ((rights & CASTLE_RIGHT[right]) != 0) continue;
@@ -128,7 +130,7 @@ u8 ParseCastling(const char* field, u8* board) {
     const i32 king = colour == WHITE ? 4 : 60;
     const i32 rook = right % 2 == 0 ? king + 3 : king - 4;
     if ((board[king] & ~MOVED_FLAG) != (colour_bit | KING) || (board[rook] & ~MOVED_FLAG) != (colour_bit | ROOK)) {
-      NoteDroppedRight(*p);
+      NoteDroppedRight(dropped, *p);
       continue;
     }
     board[king] &= ~MOVED_FLAG;
@@ -204,8 +206,10 @@ bool ParseEnPassant(const char* field, const Fen& fen, i32* square) {
   return true;
 }
 
-// Missing fields at the end: no castling, no en passant, clock 0, move 1.
-bool ParseFen(const char* text, Fen* fen) {
+// Missing fields at the end: no castling, no en passant, clock 0, move 1. The castling field
+// is read by the rules of the game being played, or of standard chess.
+// The letters that gave no right go to dropped (DROPPED_SIZE bytes).
+bool ParseFen(const char* text, Fen* fen, bool chess960_rules = chess960, char* dropped = dropped_rights) {
   char placement[96], side[2], rights[8] = "-", en_passant[3] = "-", clock[8] = "0", number[8] = "1";
   char* const optional[4] = {rights, en_passant, clock, number};
   constexpr std::size_t OPTIONAL_SIZE[4] = {8, 3, 8, 8};
@@ -218,9 +222,9 @@ bool ParseFen(const char* text, Fen* fen) {
     if (field == Field::kTooLong) return false;
     if (field == Field::kMissing) break;
   }
-  dropped_rights[0] = '\0';
-  if (!chess960) {
-    fen->rights = ParseCastling(rights, fen->board);
+  dropped[0] = '\0';
+  if (!chess960_rules) {
+    fen->rights = ParseCastling(rights, fen->board, dropped);
   } else if (!ParseChess960Castling(rights, fen->board, &fen->rights)) {
     return false;
   }
@@ -230,31 +234,31 @@ bool ParseFen(const char* text, Fen* fen) {
   return true;
 }
 
-void PutPieces(const Fen& fen) {
-  std::memset(game_position.pieces_by_type, 0, sizeof game_position.pieces_by_type);
+void PutPieces(Position& pos, const Fen& fen) {
+  std::memset(pos.pieces_by_type, 0, sizeof pos.pieces_by_type);
   for (i32 c = 0; c < 2; ++c) {
-    game_position.pieces_all_rank[c] = game_position.pieces_all_file[c] = game_position.pieces_all_a1h8[c] = game_position.pieces_all_a8h1[c] = 0;
-    game_position.pieces_on_board[c] = game_position.piece_weight_eval[c] = game_position.piece_square_eval[c] = 0;
+    pos.pieces_all_rank[c] = pos.pieces_all_file[c] = pos.pieces_all_a1h8[c] = pos.pieces_all_a8h1[c] = 0;
+    pos.pieces_on_board[c] = pos.piece_weight_eval[c] = pos.piece_square_eval[c] = 0;
   }
-  game_position.zobrist_key = 0;
-  game_position.zobrist_xor = 0;
-  game_position.zobrist_ply_number = 0;
+  pos.zobrist_key = 0;
+  pos.zobrist_xor = 0;
+  pos.zobrist_ply_number = 0;
   for (i32 s = 0; s < 64; ++s) {
     const u8 piece = fen.board[s];
-    game_position.board[s] = piece;
+    pos.board[s] = piece;
     if (piece == EMPTY) continue;
     const i32 type = TypeOf(piece), colour = ColorOf(piece);
-    TogglePieceOnBitBoard(game_position, colour, type, s);
-    game_position.zobrist_key ^= ZOBRIST_KEY_GLOBAL[type + 8 * colour][s];
-    if (type != PAWN) ++game_position.pieces_on_board[colour];
+    TogglePieceOnBitBoard(pos, colour, type, s);
+    pos.zobrist_key ^= ZOBRIST_KEY_GLOBAL[type + 8 * colour][s];
+    if (type != PAWN) ++pos.pieces_on_board[colour];
     if (type == KING) continue;
-    game_position.piece_weight_eval[colour] += PIECE_WEIGHT[type];
-    game_position.piece_square_eval[colour] += PIECE_SQUARE_EVAL[type + 8 * colour][s];
+    pos.piece_weight_eval[colour] += PIECE_WEIGHT[type];
+    pos.piece_square_eval[colour] += PIECE_SQUARE_EVAL[type + 8 * colour][s];
   }
-  game_position.side_to_move = fen.side;
-  if (fen.side == BLACK) game_position.zobrist_key ^= ZOBRIST_KEY_SIDE_SWITCH;
+  pos.side_to_move = fen.side;
+  if (fen.side == BLACK) pos.zobrist_key ^= ZOBRIST_KEY_SIDE_SWITCH;
   for (i32 right = 0; right < 4; ++right)
-    if (fen.rights & CASTLE_RIGHT[right]) game_position.zobrist_key ^= ZOBRIST_KEY_CASTLE[right];
+    if (fen.rights & CASTLE_RIGHT[right]) pos.zobrist_key ^= ZOBRIST_KEY_CASTLE[right];
 }
 
 // The double step that the en-passant field tells of, as the game would have played it.
@@ -302,14 +306,46 @@ void RecordSetUpPosition(const char* text, const Fen& fen) {
   game_position.zobrist_keys()[0] = game_position.zobrist_key;
   game_position.zobrist_xors()[0] = game_position.zobrist_xor;
 }
+
+bool IsStandardCastlingField(const char* text) {
+  const char* p = text;
+  char field[96];
+  for (i32 i = 0; i < 3; ++i) {
+    if (NextField(&p, field, sizeof field) != Field::kRead) return i == 2;
+  }
+  return std::strspn(field, "KQkqHAha") == std::strlen(field) || std::strcmp(field, "-") == 0;
+}
+
 }  // namespace
+
+bool SetStandardPositionFen(Position& pos, const char* text, Move* last_move, bool* has_last_move) {
+  Fen fen;
+  char dropped[DROPPED_SIZE];
+  if (!IsStandardCastlingField(text) || !ParseFen(text, &fen, false, dropped)) return false;
+  PutPieces(pos, fen);
+  if (HaveKingCaptures(pos)) return false;  // the side that has just moved left its king en prise
+  *has_last_move = fen.en_passant >= 0;
+  if (*has_last_move) {
+    *last_move = DoubleStep(fen.en_passant);
+    pos.side_to_move ^= 1;
+    if (IsEnPassantEnablingMove(pos, last_move)) {
+      pos.zobrist_xor = ZOBRIST_KEY_ENPASSANT[fen.en_passant];
+      pos.zobrist_key ^= pos.zobrist_xor;
+    }
+    pos.side_to_move ^= 1;
+  }
+  pos.null_move_made = 0;
+  pos.zobrist_keys()[0] = pos.zobrist_key;
+  pos.zobrist_xors()[0] = pos.zobrist_xor;
+  return true;
+}
 
 bool SetBoardFen(const char* text) {
   Fen fen;
   if (std::strlen(text) >= sizeof pgn_game_info.set_up_fen || !ParseFen(text, &fen)) return false;
   PositionCopy previous;
   CopyPosition(game_position, &previous);
-  PutPieces(fen);
+  PutPieces(game_position, fen);
   if (HaveKingCaptures(game_position)) {  // the side that has just moved left its king en prise
     RestorePosition(game_position, &previous);
     return false;
@@ -331,7 +367,7 @@ bool SetEmptyBoardFen(const char* text) {
   fen.side = *rest == 'b' ? BLACK : WHITE;
   fen.en_passant = -1;
   fen.fullmove_number = 1;
-  PutPieces(fen);
+  PutPieces(game_position, fen);
   SetCastlingFromBoard(game_position.board);
   RecordSetUpPosition(text, fen);
   return true;
