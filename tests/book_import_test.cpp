@@ -6,6 +6,7 @@
 // and variations that never close, lines that never end, empty results, the builder's
 // options, and the random choice of engines started together.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <fstream>
@@ -109,6 +110,28 @@ TEST(BookImportTest, LinesWithoutAnEndAreRefusedWithFileAndLine) {
   const RunResult r = MakeOurs(dir, "long.pgn", "x.bin", "--min-game 1");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadText(dir + "/x.bin").size(), 32u);
+}
+
+// A comment that never closes over lines (no line too long) is told once a game's text has
+// run on to its bound, not after the rest of the file was read into memory; with
+// --skip-bad-games the games after it are read.
+TEST(BookImportTest, AnUnclosedCommentOverLinesCostsNoMoreThanAGame) {
+  const std::string dir = MakeTempDir();
+  const std::string game = "[Event \"?\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n";
+  std::string text = game + "[Event \"?\"]\n\n1. d4 { a comment that never closes\n";
+  i64 games = 2;
+  for (; text.size() < (size_t{100} << 20); ++games) text += game;
+  WriteText(dir + "/runaway.pgn", text);
+  const RunResult stopped = MakeOurs(dir, "runaway.pgn", "x.bin", "");
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.err, "Error (unclosed comment): the \"{\" that opens here is still open after 16 MiB\n"
+                         "runaway.pgn:8: game 2; --skip-bad-games leaves such games out\n");
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 300 * 1024) << "KB at the peak, for a file of 100 MB";
+  const RunResult skipped = MakeOurs(dir, "runaway.pgn", "x.bin", "--skip-bad-games");
+  EXPECT_EQ(skipped.status, 2);
+  EXPECT_EQ(skipped.err.substr(skipped.err.find("left out\n") + 9), std::to_string(games) + " games read, 1 left out\n");
 }
 
 // A build that keeps no move says so with status 2; such a .bin file is refused when loaded.

@@ -58,9 +58,11 @@ struct ScannedGame {
   char result[8];
   Unclosed unclosed;
   i64 unclosed_line;  // where the comment or variation opened
+  bool runs_on;       // found open at the bound of a game's text rather than at the file's end
 };
 
 enum class BadKind : u8 { NONE, SET_UP, BAD_SET_UP, ILLEGAL_MOVE, TOO_LONG, UNCLOSED_COMMENT, UNCLOSED_VARIATION };
+constexpr i64 MAX_GAME_MIB = MAX_GAME_TEXT >> 20;
 
 // A scanned game as it played on the board: its first stored moves (and their keys) lie in
 // the chunk's arrays from first_move on.
@@ -77,6 +79,7 @@ struct Chunk {
   i32 file;
   i64 first_line;
   bool file_start, file_end;
+  bool cut_short;  // a game ran on to the bound of its text: what is open at the end is told
   std::string bytes;
   std::string error;  // the file could not be read on after these bytes
   // Filled by the scan:
@@ -400,7 +403,7 @@ void ScanChunk(Chunk* c, bool pgn) {
     bool unclosed = false;
     const bool more = SkipBetweenGames(&s, &unclosed);
     ScannedGame g{s.line, static_cast<i64>(c->text.size()), static_cast<i32>(c->token_lines.size()), 0, 0, UNKNOWN_ELO,
-                  UNKNOWN_ELO, false, -1, "", Unclosed::NONE, 0};
+                  UNKNOWN_ELO, false, -1, "", Unclosed::NONE, 0, false};
     GameEnd end = GameEnd::INPUT_END;
     if (more) {
       if (pgn) ReadTags(&s, &g);
@@ -409,12 +412,13 @@ void ScanChunk(Chunk* c, bool pgn) {
       return;
     }
     if (end == GameEnd::INPUT_END && s.open_kind != Unclosed::NONE) {
-      if (!c->file_end) {
+      if (!c->file_end && !c->cut_short) {
         c->clean_end = false;
         return;
       }
       g.unclosed = s.open_kind;
       g.unclosed_line = s.open_line;
+      g.runs_on = !c->file_end;
       if (!more) g.line = s.open_line;
       ResumeAfterUnclosed(&s);
       end = GameEnd::RESULT;
@@ -444,6 +448,7 @@ void PlayScannedGame(Chunk* c, const ScannedGame* g, const CollectionSettings* s
   if (g->unclosed != Unclosed::NONE) {
     r->bad = g->unclosed == Unclosed::COMMENT ? BadKind::UNCLOSED_COMMENT : BadKind::UNCLOSED_VARIATION;
     r->bad_line = g->unclosed_line;
+    r->bad_text = g->runs_on ? 1 : 0;
     return;
   }
   Move last;
@@ -776,14 +781,17 @@ Chunk* NextScannedChunk(Collection* c) {
 }
 
 // A chunk whose last game runs on past its end (a comment over the cut, a game without a
-// result) is scanned again together with the chunks after it, up to its file's end.
+// result) is scanned again together with the chunks after it, up to its file's end or the
+// bound of a game's text: a comment or variation still open there is told, and the reading
+// goes on with the chunks after it, so one that never closes costs no more memory than that.
 Chunk* NextWholeChunk(Collection* c) {
   Chunk* chunk = NextScannedChunk(c);
-  while (chunk != nullptr && !chunk->clean_end && !chunk->file_end) {
+  while (chunk != nullptr && !chunk->clean_end && !chunk->file_end && !chunk->cut_short) {
     // The bytes at least double before each new scan, so that a game over many chunks costs
     // a few scans of it, not one per chunk.
     const size_t scanned = chunk->bytes.size();
-    while (!chunk->file_end && chunk->bytes.size() < 2 * scanned) {
+    const size_t bound = static_cast<size_t>(MAX_GAME_TEXT);
+    while (!chunk->file_end && chunk->bytes.size() < 2 * scanned && chunk->bytes.size() < bound) {
       Chunk* next = NextScannedChunk(c);
       if (next == nullptr) break;
       chunk->bytes += next->bytes;
@@ -791,7 +799,8 @@ Chunk* NextWholeChunk(Collection* c) {
       chunk->error = next->error;
       FreeChunk(next);
     }
-    if (chunk->bytes.size() == scanned) break;
+    chunk->cut_short = !chunk->file_end && chunk->bytes.size() >= bound;
+    if (chunk->bytes.size() == scanned && !chunk->cut_short) break;
     ScanChunk(chunk, c->settings.is_pgn);
     PlayChunk(chunk, &c->settings, c->position);
   }
@@ -847,10 +856,14 @@ bool TakeGame(Collection* c, const ScannedGame* g, const PlayedGame* r, Move* mo
   if (r->bad == BadKind::NONE) return true;
   if (r->bad == BadKind::UNCLOSED_COMMENT || r->bad == BadKind::UNCLOSED_VARIATION) {
     const bool comment = r->bad == BadKind::UNCLOSED_COMMENT;
-    ReportBadGame(c, comment ? "unclosed comment" : "unclosed variation",
-                  comment ? "the \"{\" that opens here runs to the end of the file"
-                          : "the \"(\" that opens here runs to the end of the file",
-                  r->bad_line, false);
+    char subject[128];
+    if (r->bad_text == 0) {
+      std::snprintf(subject, sizeof subject, "the \"%c\" that opens here runs to the end of the file", comment ? '{' : '(');
+    } else {
+      std::snprintf(subject, sizeof subject, "the \"%c\" that opens here is still open after %lld MiB", comment ? '{' : '(',
+                    static_cast<long long>(MAX_GAME_MIB));
+    }
+    ReportBadGame(c, comment ? "unclosed comment" : "unclosed variation", subject, r->bad_line, false);
     return false;
   }
   if (r->bad == BadKind::SET_UP) {

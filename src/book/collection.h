@@ -15,6 +15,9 @@ inline constexpr i32 SCANNED_TOKEN_SIZE = 512;  // a token's first 511 character
 // the reading with the file and line, rather than filling the memory with a line that never
 // ends.
 inline constexpr i64 MAX_COLLECTION_LINE = i64{1} << 20;
+// The most text of one game (its tags, moves, comments and variations) that the reading holds:
+// a comment or variation still open after it is told as unclosed, as at the end of the file.
+inline constexpr i64 MAX_GAME_TEXT = i64{16} << 20;
 
 // A value for each stored move, from the position before it and the move before that (null
 // at the start). Called on the reading threads: it must depend on its arguments alone.
