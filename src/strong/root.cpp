@@ -19,6 +19,8 @@
 #include "records/notation.h"
 #include "search/rootsearch.h"
 #include "search/budget.h"
+#include "search/limits.h"
+#include "search/pool.h"
 #include "strong/table.h"
 
 namespace strong {
@@ -248,7 +250,10 @@ IterationOutcome IterativeDeepening(StrongThread& t, Root& root, i32 max_depth, 
       if (root.moves[0].score == -INFINITE_SCORE) break;
     }
     if (t.base->info.stop) {
-      if (main && root.moves[0].score > -INFINITE_SCORE && !SameRootMove(root.moves[0].move, out.best)) {
+      // On the clock a move that beat the last best in the stopped iteration is played; analysis
+      // plays the first move of the line it showed last.
+      if (main && !main->limits->analysis && root.moves[0].score > -INFINITE_SCORE &&
+          !SameRootMove(root.moves[0].move, out.best)) {
         out.best = root.moves[0].move;
         out.score = root.moves[0].score;
         out.has_reply = root.moves[0].pv_length > 1;
@@ -262,13 +267,15 @@ IterationOutcome IterativeDeepening(StrongThread& t, Root& root, i32 max_depth, 
     out.has_reply = root.moves[0].pv_length > 1;
     if (out.has_reply) out.reply = root.moves[0].pv[1];
     if (!main) continue;
+    // The clock and a node limit may stop the search from now on.
+    main->pool->main_completed_depth.store(depth * ONE_PLY, std::memory_order_relaxed);
     ReportLines(*main, root, depth, lines_done);
     stable = SameRootMove(out.best, last_best) ? stable + 1 : 0;
     const i32 drop = last_score - out.score;
     last_best = out.best;
     last_score = out.score;
-    if (IsAskedMateFound(*main->limits, out.score)) break;
-    if (budget.timed && IsOnClockNow() && root.count == 1) break;
+    if (IsAskedMateFound(*main->limits, out.score) || main->limits->least_search) break;
+    if (root.count == 1 && IsForcedMoveSettled(main->limits->analysis) && IsOnClockNow()) break;
     // The limit of the first iteration held off until here: every search gets a move.
     if (depth == 1 && budget.timed) t.base->info.time_limit = budget.hard / 10;
     if (IsSoftLimitPassed(budget, MonotonicMilliseconds() - start_ms, stable, depth > 4 ? drop : 0)) break;
@@ -438,6 +445,7 @@ i32 StrongSearch::FindBestMove(SearchContext& context, Move* best_move, Move* ex
   base.info.deepest_ply = 0;
   base.pos.null_move_made = 0;
   base.published_nodes.store(0, std::memory_order_relaxed);
+  context.pool->main_completed_depth.store(0, std::memory_order_relaxed);
   context.analysis->moves_total = n;
   if (n == 0) return IsCheck(base.pos) ? MatedAt(0) : 0;
 
