@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -509,3 +512,27 @@ TEST_F(BookChoiceTest, LeavesTheBookRatherThanPlayAWrongMove) {
 }
 
 }  // namespace
+
+// A signal stops a book build at once, with a message and a status other than 0, and the
+// book of the last build stays; the collection is a pipe that never ends, so the build is
+// still reading when the signal comes.
+TEST(BookModeTest, SignalsStopABuildAndKeepTheOldBook) {
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    const std::string dir = MakeTempDir();
+    WriteText(dir + "/x.bk", "the old book");
+    ASSERT_EQ(mkfifo((dir + "/games.pgn").c_str(), 0600), 0);
+    EngineProcess build;
+    ASSERT_TRUE(build.Start({OLVENIR_BINARY, "--make-book", "--format=pgn", "-f", "games.pgn", "-o", "x.bk"}, dir));
+    {
+      // Opening the pipe waits for the build to open it: the build runs by then.
+      std::ofstream games(dir + "/games.pgn");
+      games << PgnGame("1. e4 e5 2. Nf3 Nc6", "1-0") << std::flush;
+      build.Signal(signal_number);
+      EXPECT_EQ(build.Wait(20000), 128 + signal_number) << signal_number;
+    }
+    EXPECT_EQ(build.Stderr().rfind(signal_number == SIGINT ? "Error (stopped by SIGINT)" : "Error (stopped by SIGTERM)", 0), 0u)
+        << build.Stderr();
+    EXPECT_EQ(ReadText(dir + "/x.bk"), "the old book") << signal_number;
+    EXPECT_EQ(FileSize(dir + "/x.bk.part"), -1) << signal_number;
+  }
+}

@@ -914,3 +914,28 @@ TEST(ProtocolTest, AnalysisEndedAtAMateStillAnswersProgress) {
 }
 
 }  // namespace
+
+// Knights gives its difficulty as "depth N": the depth limit, as "sd N" is, also when it comes
+// while the engine thinks (held until the search ends, as "sd" is then).
+TEST(ProtocolTest, DepthIsTheDepthLimitAsSdIs) {
+  Engine engine;
+  engine.SendAll({"xboard", "post", "depth 4", "e2e4"});
+  const int thinking = ThinkingLinesBefore(engine, "move ");
+  EXPECT_GT(thinking, 0);
+  EXPECT_EQ(engine.Exchange({}), Lines{});
+  // Without a clock the search would go on for minutes: the depth given meanwhile ends the next.
+  engine.SendAll({"new", "force", "sd 99", "go"});
+  ASSERT_TRUE(SawThinkingLine(engine.process()));
+  engine.SendAll({"depth 5", "?"});
+  EXPECT_EQ(engine.NextLine().rfind("move ", 0), 0u);
+  engine.SendAll({"force", "go"});
+  std::string line;
+  int deepest = 0;
+  while (engine.process().ReadLine(&line, 20000) && line.rfind("move ", 0) != 0) {
+    EXPECT_EQ(line.rfind("Error", 0), std::string::npos) << line;
+    if (IsThinkingLine(line)) deepest = std::max(deepest, std::stoi(line));
+  }
+  EXPECT_EQ(line.rfind("move ", 0), 0u) << engine.process().Transcript();
+  EXPECT_EQ(deepest, 5);
+  EXPECT_EQ(engine.Quit(), 0);
+}

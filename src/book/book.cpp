@@ -1,6 +1,7 @@
 #include "book/book.h"
 
 #include "board/castling.h"
+#include "book/replacement.h"
 
 #include <unistd.h>
 
@@ -213,11 +214,11 @@ void ShowBook(const char* book_path, const char* listing_path) {
     FatalFileError("damaged book file", book_path);
   }
   move_count = 0;
-  std::FILE* listing = std::fopen(listing_path, "w");
+  std::FILE* listing = OpenReplacement(listing_path, "w");
   if (listing == nullptr) FatalFileError("cannot create file", listing_path);
   ListBookNode(listing, &root);
   const bool failed = std::ferror(listing) != 0;
-  if (std::fclose(listing) != 0 || failed) FatalFileError("cannot write file", listing_path);
+  if (!FinishReplacement(listing, failed)) FatalFileError("cannot write file", listing_path);
   FreeMoveTrie(&root);
   engine_state.use_san = 0;
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "records/enforce.h"
+#include "book/replacement.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ void EncodeTrieRecordHead(const Move* move, i32 child_count, u8* head) {
 }
 
 void CreateBookFile(BookFileWriter* w, const char* path) {
-  w->file = std::fopen(path, "wb");
+  w->file = OpenReplacement(path, "wb");
   if (w->file == nullptr) FatalFileError("cannot create file", path);
   w->path = path;
   w->failed = false;
@@ -228,13 +229,8 @@ void WriteBookOffset(BookFileWriter* w, i64 offset) {
 }
 
 void FinishBookFile(BookFileWriter* w) {
-  if (std::fclose(w->file) != 0) w->failed = true;
-  if (w->failed) {
-    struct stat st;
-    // No half-written book is left behind to be loaded later (devices are left alone).
-    if (stat(w->path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(w->path);
-    FatalFileError("cannot write file", w->path);
-  }
+  // No half-written book is left behind to be loaded later: the old one stays.
+  if (!FinishReplacement(w->file, w->failed)) FatalFileError("cannot write file", w->path);
 }
 
 void WriteMoveTrie(MoveTrieNode* root, const char* path, i32 threshold) {

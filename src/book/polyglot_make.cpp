@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/makemove.h"
+#include "book/replacement.h"
 #include "board/position.h"
 #include "book/collection.h"
 #include "book/movetrie.h"
@@ -330,7 +331,7 @@ void ShowPolyglotBook(const char* book_path, const char* listing_path) {
   ReadPolyglotBook(&book, book_path);
   NewGameState();
   NewRepresentation(game_position);
-  std::FILE* file = std::fopen(listing_path, "w");
+  std::FILE* file = OpenReplacement(listing_path, "w");
   if (file == nullptr) {
     FreePolyglotBook(&book);
     FatalFileError("cannot create file", listing_path);
@@ -345,7 +346,7 @@ void ShowPolyglotBook(const char* book_path, const char* listing_path) {
   delete[] listing.listed;
   const bool failed = std::ferror(file) != 0;
   FreePolyglotBook(&book);
-  if (std::fclose(file) != 0 || failed) FatalFileError("cannot write file", listing_path);
+  if (!FinishReplacement(file, failed)) FatalFileError("cannot write file", listing_path);
   engine_state.use_san = 0;
 }
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "board/bitboard.h"
+#include "book/replacement.h"
+#include "platform/signals.h"
 #include "board/utility.h"
 #include "board/zobrist.h"
 #include "book/book.h"
@@ -422,12 +424,12 @@ void RunDumpBookMode(const OptionEntry* table) {
   char listing[sizeof bf];
   CopyText(listing, sizeof listing, GetOptionValueByName(table, OPTION_COUNT, "-o"));
   RefuseOutputOverInput(path.c_str(), listing);
-  std::FILE* file = std::fopen(listing, "w");
+  std::FILE* file = OpenReplacement(listing, "w");
   if (file == nullptr) FatalErrorF("Error (cannot create file): %s", listing);
   std::fprintf(file, "The lines of %s for %s\n", path.c_str(), side == "white" ? "White" : "Black");
   WritePolyglotBookLines(path.c_str(), side == "white" ? WHITE : BLACK, file);
   const bool failed = std::ferror(file) != 0;
-  if (std::fclose(file) != 0 || failed) FatalErrorF("Error (cannot write file): %s", listing);
+  if (!FinishReplacement(file, failed)) FatalErrorF("Error (cannot write file): %s", listing);
   std::exit(0);
 }
 
@@ -549,6 +551,10 @@ void ParseParameters(char** argv, int argc) {
   OptionEntry table[OPTION_COUNT];
   BuildOptionTable(table);
   ReadOptions(table, argv, argc);
+  // The book and listing modes are commands run to their end: a signal stops them, with the old
+  // output left in place, where play ignores the interrupt that interfaces send.
+  for (const char* mode : {"--make-book", "--show-book", "--merge-book", "--info-book", "--dump-book"})
+    if (IsPresentOption(table, OPTION_COUNT, mode)) StopOnSignals();
   if (IsPresentOption(table, OPTION_COUNT, "--version")) RunVersionMode(table);
   if (IsPresentOption(table, OPTION_COUNT, "--help")) RunHelpMode(table);
   if (IsPresentOption(table, OPTION_COUNT, "--make-book")) RunMakeBookMode(table);

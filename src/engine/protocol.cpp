@@ -304,14 +304,18 @@ bool OptionCommand(const char* line) {
   return true;
 }
 
-bool SdCommand(const char* line) {
-  const char* cursor = line + std::strlen("sd");
+// "sd N", and "depth N" as Knights sends its difficulty: the depth limit in plies.
+bool ReadDepthLimit(const char* line, const char* word) {
+  const char* cursor = line + std::strlen(word);
   i32 plies = 0;
   if (!ReadNumber(&cursor, &plies)) return false;
   const i64 depth = static_cast<i64>(plies) * 4;
   engine_state.depth_limit = depth > INT32_MAX ? INT32_MAX : depth < INT32_MIN ? INT32_MIN : static_cast<i32>(depth);
   return true;
 }
+
+bool SdCommand(const char* line) { return ReadDepthLimit(line, "sd"); }
+bool DepthCommand(const char* line) { return ReadDepthLimit(line, "depth"); }
 
 // Clock values arrive as signed 32-bit numbers and are kept as their 64-bit sign extension.
 bool ReadClock(const char* line, const char* word, u64* clock) {
@@ -526,6 +530,7 @@ constexpr Command COMMANDS[] = {
     {"playother", true, PlayOtherCommand, Needs::kBoard},
     {"level", false, LevelCommand},
     {"sd", false, SdCommand},
+    {"depth", false, DepthCommand},
     {"st", false, StCommand},
     {"time", false, TimeCommand},
     {"otim", false, OtimCommand},
@@ -560,7 +565,7 @@ constexpr Command COMMANDS[] = {
     {"ponder off", true, SetEngineFlag<&EngineState::ponder, 0>},
     {"ponder on", true, SetEngineFlag<&EngineState::ponder, 1>},
 };
-static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 45);
+static_assert(sizeof COMMANDS / sizeof COMMANDS[0] == 46);
 
 bool IsMatchingCommand(const Command& command, const char* line) {
   if (command.whole_line) return std::strcmp(line, command.word) == 0;
