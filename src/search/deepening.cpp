@@ -606,7 +606,6 @@ static i32 ClassicFindBestMove(SearchContext& context, Move* best_move, Move* ex
   // Set before any helper starts: helpers read it for the whole search.
   StartStrengthSearch();
   pool.main_completed_depth.store(0, std::memory_order_relaxed);
-  pool.limits_wait_for_iteration = true;
   // The clock runs from before the helpers start: starting many of them takes time of its own.
   StartSearchClock(t.info);
   t.info.time_limit = context.clock.Budget();
@@ -630,9 +629,7 @@ class ClassicSearch final : public RootSearch {
  public:
   const char* Name() const override { return "classic"; }
   i32 FindBestMove(SearchContext& context, Move* best_move, Move* expected_reply) override {
-    const i32 score = ClassicFindBestMove(context, best_move, expected_reply);
-    context.pool->limits_wait_for_iteration = false;
-    return score;
+    return ClassicFindBestMove(context, best_move, expected_reply);
   }
   u64 Nodes(const SearchPool& pool) const override { return PoolNodes(pool); }
   void StopHelpers(SearchPool& pool) override {

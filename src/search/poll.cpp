@@ -56,7 +56,7 @@ bool PollCommandsNow(SearchPool& pool) { return PollInput(pool); }
 
 // The main thread's completed iteration is the one the limits wait for.
 static bool MayMainStop(const SearchPool& pool) {
-  return !pool.limits_wait_for_iteration || MayLimitsStop(pool.main_completed_depth.load(std::memory_order_relaxed));
+  return MayLimitsStop(pool.main_completed_depth.load(std::memory_order_relaxed));
 }
 
 bool IsNodeLimitReached(const SearchPool& pool) {

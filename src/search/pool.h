@@ -53,11 +53,9 @@ struct SearchPool {
   std::atomic<bool> helpers_stop{false};
   // The deepest iteration (quarter plies) the main thread has completed in this search: a
   // helper still in an iteration no deeper gives it up for a deeper one.
+  // Every root search publishes it: the clock and a node limit stop a search only once its main
+  // thread has completed an iteration.
   std::atomic<i32> main_completed_depth{0};
-  // Set by a root search that counts its iterations in main_completed_depth: the clock and
-  // the node limit then stop it only once one is complete (a search without it is stopped by
-  // them at any time, and keeps its own rule).
-  bool limits_wait_for_iteration = false;
   // Quarter-ply depths at which iterations are being searched, counted over all threads.
   std::atomic<i32> threads_at_depth[DEEPEST_FULL_PLY / ONE_PLY + 2]{};
   i32 thread_count = 1;
