@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "olvenir-bench: position %d refused: %s\n", i + 1, POSITIONS[i]);
       return 1;
     }
-    engine_state.depth_limit = milliseconds > 0 ? 4 * 200 : 4 * plies;
+    engine_state.depth_limit = milliseconds > 0 ? 200 * ONE_PLY : ONE_PLY * plies;
     engine_state.threads = threads;
     game_state.time_left = UNLIMITED_TIME;
     game_state.increment = 0;

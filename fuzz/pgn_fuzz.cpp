@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board/generate.h"
+#include "board/startposition.h"
 #include "book/collection.h"
 #include "fuzz_support.h"
 #include "records/enforce.h"

@@ -8,6 +8,7 @@
 #include "board/bits.h"
 #include "board/generate.h"
 #include "board/position.h"
+#include "board/startposition.h"
 #include "board/utility.h"
 #include "board/zobrist.h"
 #include "support/engine_setup.h"

@@ -12,6 +12,7 @@
 #include "board/bitboard.h"
 #include "board/generate.h"
 #include "board/position.h"
+#include "board/startposition.h"
 #include "board/utility.h"
 #include "board/zobrist.h"
 #include "engine/engine.h"

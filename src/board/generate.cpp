@@ -358,14 +358,6 @@ i32 CountLegalMoves(Position& pos, const Move* last_move) {
                        : CountLegalMovesOutOfCheck<BLACK>(pos, king, last_move);
 }
 
-bool HaveKingCaptures(Position& pos) {
-  const u64 king = pos.pieces_by_type[pos.side_to_move ^ 1][KING];
-  return king && IsSquareAttackedBy(pos, FirstBitNumber(king), pos.side_to_move);
-}
-
-// A complete attack test; the castling squares lie on the back rank, where it is cheap.
-bool PreventedCastle(Position& pos, i32 square) { return IsSquareAttackedBy(pos, square, pos.side_to_move ^ 1); }
-
 u64 Perft(Position& pos, i32 depth, const Move* last_move) {
   if (depth <= 0) return 1;
   if (depth == 1) return static_cast<u64>(CountLegalMoves(pos, last_move));

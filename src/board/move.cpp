@@ -2,7 +2,7 @@
 
 #include "board/bitboard.h"
 #include "board/bits.h"
-#include "board/generate.h"
+#include "board/attacks.h"
 #include "board/position.h"
 
 namespace {

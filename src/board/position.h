@@ -52,11 +52,6 @@ struct PositionCopy {
   i32 ply;
 };
 
-// The starting position, with the standard castling squares set for the game (a global).
-void NewRepresentation(Position& pos);
-// The same without the castling squares: writes nothing but pos, so threads may each set up
-// a position of their own while the squares stay as the game has them.
-void NewStartPosition(Position& pos);
 void CopyPosition(const Position& pos, PositionCopy* copy);
 void RestorePosition(Position& pos, const PositionCopy* copy);
 // The search's starting point: the position with the key history up to its ply, and no

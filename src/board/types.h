@@ -40,6 +40,9 @@ inline constexpr i32 KEY_HISTORY_PLIES = HISTORY_SIZE - KEY_HISTORY_BEFORE;  // 
 // Deepest ply a search may reach above the game's plies: the full search hands over at
 // most 96 plies deep, and quiescence can add no more captures than there are pieces.
 inline constexpr i32 MAX_SEARCH_PLIES = 128;
+// Search depths and plies are counted in quarter plies, so that an extension may be less than
+// a ply.
+inline constexpr i32 ONE_PLY = 4;
 
 inline constexpr i32 MATE_BOUND = 997999;      // |score| above this is a mate score
 inline constexpr i32 KING_CAPTURE = 1000000;   // side that can take the king at ply p scores this − p

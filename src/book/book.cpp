@@ -15,6 +15,7 @@
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "board/startposition.h"
 #include "board/utility.h"
 #include "book/bookbuild.h"
 #include "book/collection.h"

@@ -17,6 +17,7 @@
 #include "board/castling.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "board/startposition.h"
 #include "book/collectionfile.h"
 #include "book/movetrie.h"
 #include "game/game.h"

@@ -10,6 +10,7 @@
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "board/startposition.h"
 #include "book/polyglot.h"
 #include "game/game.h"
 #include "records/notation.h"

@@ -13,6 +13,7 @@
 #include "board/makemove.h"
 #include "book/replacement.h"
 #include "board/position.h"
+#include "board/startposition.h"
 #include "book/collection.h"
 #include "book/movetrie.h"
 #include "book/polyglot.h"

@@ -5,8 +5,7 @@
 #include "board/generate.h"
 #include "board/move.h"
 #include "board/position.h"
-#include "engine/control.h"
-#include "engine/protocol.h"
+#include "engine/errors.h"
 #include "game/game.h"
 #include "records/notation.h"
 #include "search/pool.h"
@@ -62,12 +61,9 @@ bool ReadListedMove(const char* line, const char* word, Move* move) {
   return false;
 }
 
-void RestartAnalysis() {
-  if (engine_state.analyze_mode) AnalyzePosition();
-}
-
 // "exclude" or "include" with a move or "all".
-bool ChangeRootMoves(const char* line, const char* command, bool exclude) {
+bool ChangeRootMoves(const char* line, const char* command, bool exclude, bool* changed) {
+  *changed = false;
   char word[MOVE_WORD_SIZE];
   if (!ReadMoveWord(line, command, word)) return false;
   ForgetListOfOtherPosition();
@@ -82,7 +78,7 @@ bool ChangeRootMoves(const char* line, const char* command, bool exclude) {
     if (exclude && i < 0) excluded[excluded_count++] = move;
     if (!exclude && i >= 0) excluded[i] = excluded[--excluded_count];
   }
-  RestartAnalysis();
+  *changed = true;
   return true;
 }
 
@@ -92,9 +88,9 @@ i32 AnalysisLines() { return analysis_lines; }
 
 void SetAnalysisLines(i32 lines) { analysis_lines = lines; }
 
-bool ExcludeCommand(const char* line) { return ChangeRootMoves(line, "exclude", true); }
+bool ExcludeCommand(const char* line, bool* changed) { return ChangeRootMoves(line, "exclude", true, changed); }
 
-bool IncludeCommand(const char* line) { return ChangeRootMoves(line, "include", false); }
+bool IncludeCommand(const char* line, bool* changed) { return ChangeRootMoves(line, "include", false, changed); }
 
 void ForgetExcludedMoves() { excluded_count = 0; }
 

@@ -9,9 +9,9 @@ inline constexpr i32 MAX_ANALYSIS_LINES = 256;
 i32 AnalysisLines();
 void SetAnalysisLines(i32 lines);
 // "exclude MOVE", "exclude all", "include MOVE", "include all"; false when the line is
-// neither. A running analysis starts again on the new set of moves.
-bool ExcludeCommand(const char* line);
-bool IncludeCommand(const char* line);
+// neither. changed: the set of moves changed (a running analysis starts again on it).
+bool ExcludeCommand(const char* line, bool* changed);
+bool IncludeCommand(const char* line, bool* changed);
 // A new position (a move, a move taken back, a new game or a set-up) searches every move again.
 void ForgetExcludedMoves();
 // The line count and the excluded moves handed to the next search, and taken back after it.

@@ -2,6 +2,7 @@
 // help, book building, book listing, play), and the shutdown.
 #pragma once
 #include "board/types.h"
+#include "engine/options.h"
 
 struct OptionEntry {
   char name[64];
@@ -13,9 +14,6 @@ struct OptionEntry {
 inline constexpr i32 OPTION_COUNT = 29;
 extern char MY_FILE_NAME[32];
 
-// The hash sizes the engine takes, in megabytes: the tables count their bytes in 32 bits.
-inline constexpr i64 MAX_HASH_SIZE = 4095;
-inline bool IsValidHashSize(i64 megabytes) { return megabytes >= 1 && megabytes <= MAX_HASH_SIZE; }
 
 void Initialize(int argc, char** argv);
 void Finalize();

@@ -7,7 +7,8 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "engine/analysis.h"
-#include "engine/protocol.h"
+#include "engine/errors.h"
+#include "io/channel.h"
 #include "game/finish.h"
 #include "records/blog.h"
 #include "records/notation.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr i32 MOVE_WORD_SIZE = 32;
 constexpr i32 ILLEGAL_MOVE_TEXT_SIZE = 544;  // the answer shows at most this much of the word
 // Quarter plies of the search behind a hint: quick, and better than no hint at all.
-constexpr i32 HINT_DEPTH = 4 * 4;
+constexpr i32 HINT_DEPTH = 4 * ONE_PLY;
 
 u64 analysed_key = 0;
 bool has_analysed = false;

@@ -4,6 +4,7 @@
 
 #include "board/material.h"
 #include "board/position.h"
+#include "board/startposition.h"
 #include "book/book.h"
 #include "records/enforce.h"
 #include "records/portable.h"

@@ -12,7 +12,6 @@
 
 #include "board/castling.h"
 #include "engine/analysis.h"
-#include "engine/command.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "io/channel.h"

@@ -49,6 +49,10 @@ struct OptionValues {
 };
 extern OptionValues option_values;
 
+// The hash sizes the engine takes, in megabytes: the tables count their bytes in 32 bits.
+inline constexpr i64 MAX_HASH_SIZE = 4095;
+inline bool IsValidHashSize(i64 megabytes) { return megabytes >= 1 && megabytes <= MAX_HASH_SIZE; }
+
 inline constexpr i64 MOVE_OVERHEAD_DEFAULT = 100;
 inline constexpr i64 MOVE_OVERHEAD_MAX = 5000;
 

@@ -1,5 +1,6 @@
 // The command interpreter: every command word the interface may send, tried in a fixed order,
 // and the engine's half of the feature negotiation.
+#include "engine/errors.h"
 #include "engine/protocol.h"
 
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "engine/analysis.h"
-#include "engine/command.h"
 #include "engine/control.h"
 #include "engine/engine.h"
 #include "engine/options.h"
@@ -102,6 +102,15 @@ void SendFeatures() {
   SendCommand("feature smp=1");
   SendOptionAnnouncements(IN_XBOARD);
   SendCommand("feature done=1");
+}
+
+// The root moves of the analysis changed: a running analysis starts again on them.
+template <bool (*change)(const char*, bool*)>
+bool ChangeAnalysedMoves(const char* line) {
+  bool changed = false;
+  if (!change(line, &changed)) return false;
+  if (changed && engine_state.analyze_mode) AnalyzePosition();
+  return true;
 }
 
 // Each handler answers false when its arguments cannot be read; the line is then an unknown
@@ -309,7 +318,7 @@ bool ReadDepthLimit(const char* line, const char* word) {
   const char* cursor = line + std::strlen(word);
   i32 plies = 0;
   if (!ReadNumber(&cursor, &plies)) return false;
-  const i64 depth = static_cast<i64>(plies) * 4;
+  const i64 depth = static_cast<i64>(plies) * ONE_PLY;
   engine_state.depth_limit = depth > INT32_MAX ? INT32_MAX : depth < INT32_MIN ? INT32_MIN : static_cast<i32>(depth);
   return true;
 }
@@ -560,8 +569,8 @@ constexpr Command COMMANDS[] = {
     {"memory", false, MemoryCommand},
     {"cores", false, CoresCommand},
     {"option", false, OptionCommand},
-    {"exclude", false, ExcludeCommand, Needs::kBoard},
-    {"include", false, IncludeCommand, Needs::kBoard},
+    {"exclude", false, ChangeAnalysedMoves<ExcludeCommand>, Needs::kBoard},
+    {"include", false, ChangeAnalysedMoves<IncludeCommand>, Needs::kBoard},
     {"ponder off", true, SetEngineFlag<&EngineState::ponder, 0>},
     {"ponder on", true, SetEngineFlag<&EngineState::ponder, 1>},
 };
@@ -623,13 +632,6 @@ bool HasWhatItNeeds(const Command& command) {
 }
 
 }  // namespace
-
-void ReportError(const char* kind, const char* text) {
-  static char line[MAIN_LINE_SIZE + 64];
-  std::snprintf(line, sizeof line, "Error (%s): %s", kind, text);
-  SendCommand(line);
-  BlogError(line);
-}
 
 void ParseCommand(const char* line) {
   if (IsProtocolOpening(line)) game_begun = true;

@@ -20,8 +20,6 @@ bool HasXboardGameBegun();
 // those take any line that ends in a move for the engine's move.
 bool IsThinkingShown();
 void ReceiveFeature(const char* line);
-// Answers "Error (kind): text" and appends the same line to the error log.
-void ReportError(const char* kind, const char* text);
 // The "stat01:" answer outside a search, in analysis mode: the figures of the analysis that
 // ended on the position now on the board, or zeros when none did.
 void SendAnalysisProgress();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/control.h"
+#include "engine/errors.h"
 #include "engine/protocol.h"
 #include "game/finish.h"
 #include "game/game.h"

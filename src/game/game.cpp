@@ -27,7 +27,7 @@ void InitializeEngineState() {
 }
 
 void NewEngineState() {
-  engine_state.depth_limit = 200;
+  engine_state.depth_limit = 50 * ONE_PLY;
   engine_state.pondering = 0;
   engine_state.engine_moved = 0;
 }

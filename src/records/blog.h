@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdio>
 
-#include "records/portable.h"
+#include "records/pgntags.h"
 
 // A record of a log file being composed; null when there is no room for one (the record is
 // then lost, and EndLogRecord says so).

@@ -12,7 +12,7 @@
 #include "game/game.h"
 #include "records/blog.h"
 #include "records/notation.h"
-#include "records/portable.h"
+#include "records/pgntags.h"
 #include "board/material.h"
 
 namespace {

@@ -164,9 +164,9 @@ static void LeaveIteration(SearchPool& pool, i32 d) {
 }
 
 i32 NextHelperDepth(i32 d, i32 threads, i32 limit, const std::atomic<i32>* at_depth) {
-  d += 4;
-  while (d + 4 <= limit && THREADS_PER_CROWDED_DEPTH * at_depth[d / 4].load(std::memory_order_relaxed) >= threads)
-    d += 4;
+  d += ONE_PLY;
+  while (d + ONE_PLY <= limit && THREADS_PER_CROWDED_DEPTH * at_depth[d / ONE_PLY].load(std::memory_order_relaxed) >= threads)
+    d += ONE_PLY;
   return d;
 }
 
@@ -178,12 +178,12 @@ static i32 SearchRootMove(SearchThread& t, Root& root, i32 i, i32 d, i32 floor) 
   Line* child = &root.child_line;
   i32 v;
   if (i == 0 && s != UNSCORED) {
-    v = -FullSearch(t, -(s + ASPIRATION), -(s - ASPIRATION), d - 4, 4, m, child, 0);
+    v = -FullSearch(t, -(s + ASPIRATION), -(s - ASPIRATION), d - ONE_PLY, ONE_PLY, m, child, 0);
     if ((v <= s - ASPIRATION || v >= s + ASPIRATION) && !t.info.stop)
-      v = -FullSearch(t, -KING_CAPTURE, KING_CAPTURE, d - 4, 4, m, child, 0);
+      v = -FullSearch(t, -KING_CAPTURE, KING_CAPTURE, d - ONE_PLY, ONE_PLY, m, child, 0);
   } else {
-    v = -FullSearch(t, -floor - 1, -floor, d - 4, 4, m, nullptr, 0);
-    if (v > floor && !t.info.stop) v = -FullSearch(t, -KING_CAPTURE, -floor, d - 4, 4, m, child, 0);
+    v = -FullSearch(t, -floor - 1, -floor, d - ONE_PLY, ONE_PLY, m, nullptr, 0);
+    if (v > floor && !t.info.stop) v = -FullSearch(t, -KING_CAPTURE, -floor, d - ONE_PLY, ONE_PLY, m, child, 0);
   }
   return v;
 }
@@ -192,7 +192,7 @@ static i32 SearchRootMove(SearchThread& t, Root& root, i32 i, i32 d, i32 floor) 
 static bool IsExactInTable(const TranspositionTables& tables, Position& pos, const Move* m, i32 v, i32 d) {
   MakeMove(pos, m);
   i32 h;
-  const i32 probed = tables.Probe(pos.zobrist_key, -KING_CAPTURE, KING_CAPTURE, d - 4, &h);
+  const i32 probed = tables.Probe(pos.zobrist_key, -KING_CAPTURE, KING_CAPTURE, d - ONE_PLY, &h);
   UnMakeMove(pos, m);
   return probed == -v;
 }
@@ -209,8 +209,9 @@ static void AddSettledMates(const Root& root, LineScores& scores) {
 // the number of moves it scored.
 static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
   Position& pos = t.pos;
-  const i32 plies = d / 4;
-  const i32 reach = 8 * plies < 56 ? 8 * plies : 56;
+  const i32 plies = d / ONE_PLY;
+  // The capture search and extensions may reach two plies below each ply, 14 plies at most.
+  const i32 reach = 2 * ONE_PLY * plies < 14 * ONE_PLY ? 2 * ONE_PLY * plies : 14 * ONE_PLY;
   t.info.max_ply = d + reach < DEEPEST_FULL_PLY ? d + reach : DEEPEST_FULL_PLY;
   t.info.deepest_ply = 0;
   const bool main = t.id == 0;
@@ -280,7 +281,7 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
 static bool IsSettled(const SearchLimits& limits, const Root& root, i32 chosen_score) {
   if (root.count == 1) return (root.forced && IsForcedMoveSettled(limits.analysis)) || IsMateEval(chosen_score);
   // A mate that was asked for ends the search whatever the other lines are.
-  if (limits.mate > 0 && chosen_score > 0 && IsMateEval(chosen_score) && (KING_CAPTURE - chosen_score) / 8 <= limits.mate)
+  if (limits.mate > 0 && chosen_score > 0 && IsMateEval(chosen_score) && (KING_CAPTURE - chosen_score) / (2 * ONE_PLY) <= limits.mate)
     return true;
   if (root.lines == 1) return IsMateEval(chosen_score) || IsScoredMate(root.moves[1].score);
   for (i32 k = 0; k < root.lines; k++)

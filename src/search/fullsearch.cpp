@@ -29,9 +29,9 @@ static bool IsSearchRepetition(Position& pos) {
 static i32 Material(Position& pos) { return pos.piece_weight_eval[pos.side_to_move] - pos.piece_weight_eval[pos.side_to_move ^ 1]; }
 
 static i32 NullMoveDepth(i32 depth) {
-  if (depth <= 15) return depth - 8;
-  if (depth <= 31) return depth - 12;
-  return depth - 16;
+  if (depth < 4 * ONE_PLY) return depth - 2 * ONE_PLY;
+  if (depth < 8 * ONE_PLY) return depth - 3 * ONE_PLY;
+  return depth - 4 * ONE_PLY;
 }
 
 static u32 KeyLow(Position& pos) { return static_cast<u32>(pos.zobrist_key); }
@@ -42,7 +42,7 @@ static bool IsNullMoveCutoff(SearchThread& t, i32 beta, i32 depth, i32 ply, i32*
   Position& pos = t.pos;
   MakeNullMove(pos);
   i32 v = -KING_CAPTURE;  // the side that passed was in check
-  if (!HaveKingCaptures(pos)) v = -FullSearch(t, -beta, -beta + 1, NullMoveDepth(depth), ply + 4, nullptr, nullptr, 0);
+  if (!HaveKingCaptures(pos)) v = -FullSearch(t, -beta, -beta + 1, NullMoveDepth(depth), ply + ONE_PLY, nullptr, nullptr, 0);
   UnMakeNullMove(pos);
   if (t.info.stop) {
     *result = NO_SCORE;
@@ -56,9 +56,9 @@ static bool IsNullMoveCutoff(SearchThread& t, i32 beta, i32 depth, i32 ply, i32*
 }
 
 static void StaticMargins(i32 depth, i32* m1, i32* m2) {
-  if (depth <= 4) {
+  if (depth <= ONE_PLY) {
     *m1 = 200, *m2 = 100;
-  } else if (depth <= 8) {
+  } else if (depth <= 2 * ONE_PLY) {
     *m1 = 500, *m2 = 400;
   } else {
     *m1 = 900, *m2 = 700;
@@ -90,7 +90,7 @@ static i32 ChildDepth(Position& pos, const NodeState& node, const Move* m) {
   if (IsCheck(pos)) return node.depth;
   if (node.even_exchange && m->to == node.last_move->to) return node.depth;
   if (IsPawnToSeventhMove(m)) return node.depth;
-  return node.depth - 4;
+  return node.depth - ONE_PLY;
 }
 
 // The index the tables record: the move's place in generation order, with the swap that put
@@ -127,10 +127,10 @@ bool IsBusy(SearchPool& pool, u64 key) { return BusySlot(pool, key).load(std::me
   const u8 extended = new_depth == node.depth;
   i32 v;
   if (!node.raised) {
-    v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
+    v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + ONE_PLY, m, child_line, extended);
   } else {
-    v = -FullSearch(t, -node.alpha - 1, -node.alpha, new_depth, node.ply + 4, m, nullptr, extended);
-    if (v > node.alpha) v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + 4, m, child_line, extended);
+    v = -FullSearch(t, -node.alpha - 1, -node.alpha, new_depth, node.ply + ONE_PLY, m, nullptr, extended);
+    if (v > node.alpha) v = -FullSearch(t, -node.beta, -node.alpha, new_depth, node.ply + ONE_PLY, m, child_line, extended);
   }
   UnMakeMove(pos, m);
   if (shared) {
@@ -189,58 +189,80 @@ static bool SearchMoves(SearchThread& t, NodeState& node, Move* list, i32 count,
   return false;
 }
 
+// A node below these many plies from the root, searched this deep, may pass its turn or stand
+// on its static score; the root's own moves and their replies are always searched.
+constexpr i32 PRUNING_MIN_PLY = 3 * ONE_PLY;
+constexpr i32 NULL_MOVE_MIN_DEPTH = 3 * ONE_PLY;
+constexpr i32 STATIC_PRUNING_MAX_DEPTH = 4 * ONE_PLY;
+// Internal deepening: a node this deep without a table move searches shallower first.
+constexpr i32 IID_MIN_DEPTH = 5 * ONE_PLY;
+constexpr i32 IID_LONG_DEPTH = 8 * ONE_PLY;  // from here two plies shallower, three plies
+
 i32 FullSearch(SearchThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const Move* last_move, Line* pv, u8 extended) {
   Position& pos = t.pos;
   if (pv) pv->count = 0;
+  // Step 1: count the node; a poll may stop the search.
   if (CountNodeAndPoll(t)) {
     t.info.stop = 1;
     return NO_SCORE;
   }
   NoteDepthReached(t.info, ply);
+  // Step 2: draws by repetition and by material.
   if (!pos.null_move_made && IsSearchRepetition(pos)) return 0;
   // A king left en prise is a lost position whatever material remains: K x Q next to its
   // own king leaves two bare kings, and scoring that as a draw would hide every such mate.
   if (IsInsufficientMaterial(pos) && !HaveKingCaptures(pos)) return 0;
 
+  // Step 3: the tables' score, when it is deep enough and fits the window; their move else.
   i32 h = -1;
   const i32 probed = t.tables->Probe(KeyLow(pos), KeyHigh(pos), alpha, beta, depth, &h);
   if (probed != NO_SCORE) return probed;
-  if (depth <= 3 || ply >= t.info.max_ply) return QuiescenceSearch(t, alpha, beta, ply, last_move);
+  // Step 4: the horizon, where the capture search takes over.
+  if (depth < ONE_PLY || ply >= t.info.max_ply) return QuiescenceSearch(t, alpha, beta, ply, last_move);
 
   if (!pos.null_move_made && !extended) {
     const bool window_is_plain = !IsMateEval(alpha) && !IsMateEval(beta);
     i32 e = NO_SCORE;  // evaluated once, and only when a test needs it
-    if (!t.info.in_iid && depth > 11 && ply > 11 && window_is_plain && Material(pos) >= beta - 200 &&
-        pos.pieces_on_board[0] + pos.pieces_on_board[1] > 4 && !HaveKingCaptures(pos) && (e = Evaluate(pos, t.pawn_cache)) >= beta) {
+    // Step 5: null move: passing the turn still fails high.
+    if (!t.info.in_iid && depth >= NULL_MOVE_MIN_DEPTH && ply >= PRUNING_MIN_PLY && window_is_plain &&
+        Material(pos) >= beta - 200 && pos.pieces_on_board[0] + pos.pieces_on_board[1] > 4 && !HaveKingCaptures(pos) &&
+        (e = Evaluate(pos, t.pawn_cache)) >= beta) {
       i32 result;
       if (IsNullMoveCutoff(t, beta, depth, ply, &result)) return result;
     }
-    if (depth <= 16 && ply > 11 && window_is_plain && Material(pos) >= beta &&
+    // Step 6: static pruning near the horizon: a score far enough above beta stands, one a
+    // little above it takes a ply off the search.
+    if (depth <= STATIC_PRUNING_MAX_DEPTH && ply >= PRUNING_MIN_PLY && window_is_plain && Material(pos) >= beta &&
         !(last_move && IsCaptureMove(last_move)) && !HaveKingCaptures(pos) && !IsCheck(pos)) {
       i32 m1, m2;
       StaticMargins(depth, &m1, &m2);
       if (e == NO_SCORE) e = Evaluate(pos, t.pawn_cache);
       if (e - m1 >= beta) return e;
       if (e - m2 >= beta) {
-        depth -= 4;
-        if (depth <= 3) return QuiescenceSearch(t, alpha, beta, ply, last_move);
+        depth -= ONE_PLY;
+        if (depth < ONE_PLY) return QuiescenceSearch(t, alpha, beta, ply, last_move);
       }
     }
   }
 
+  // Step 7: the captures; one of the king ends the node.
   Move list[MAX_MOVES];
   i32 captures = 0;
   GenerateCaptures(pos, list, &captures, last_move);
   if (captures > 0 && TypeOf(list[0].captured) == KING) return KING_CAPTURE - ply;
 
-  if (depth > 19 && h < 0 && !pos.null_move_made && !t.info.in_iid) {
+  // Step 8: internal deepening, for a move to search first where the tables have none.
+  if (depth >= IID_MIN_DEPTH && h < 0 && !pos.null_move_made && !t.info.in_iid) {
     t.info.in_iid = 1;
-    const i32 v = FullSearch(t, alpha, beta, depth > 31 ? depth - 12 : depth - 8, ply, last_move, nullptr, extended);
+    const i32 shallower = depth >= IID_LONG_DEPTH ? depth - 3 * ONE_PLY : depth - 2 * ONE_PLY;
+    const i32 v = FullSearch(t, alpha, beta, shallower, ply, last_move, nullptr, extended);
     if (v > alpha && !t.info.stop) t.tables->Probe(KeyLow(pos), KeyHigh(pos), alpha, beta, depth, &h);
     t.info.in_iid = 0;
     if (t.info.stop) return NO_SCORE;
   }
 
+  // Step 9: the moves, the table's first; the quiet moves come in one list with the captures
+  // when the table's move is one of them, in a second pass otherwise.
   i32 count = captures;
   const bool single_phase = h >= captures;
   if (single_phase) {
@@ -267,7 +289,8 @@ i32 FullSearch(SearchThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const M
     if (SearchMoves(t, node, list, last_count, captures, &result)) return result;
   }
 
-  const i32 mated = -(KING_CAPTURE - (ply + 4));
+  // Step 10: mate and stalemate, and the node's result into the tables.
+  const i32 mated = -(KING_CAPTURE - (ply + ONE_PLY));
   if (node.best == mated || last_count == 0) {
     if (IsStalemate(pos, last_move)) return 0;
     // No move at all and in check: as mated as a side whose every move loses the king.

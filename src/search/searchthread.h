@@ -11,9 +11,6 @@
 #include "search/evaluate.h"
 #include "search/hash.h"
 
-// Depths and plies are counted in quarter plies, so that an extension may be less than a ply.
-inline constexpr i32 ONE_PLY = 4;
-
 inline constexpr i32 POLL_INTERVAL = 10000;
 // A budget below this many centiseconds is watched every SHORT_POLL_INTERVAL nodes: at a
 // bullet clock the 10000 nodes between two polls are already longer than the budget.

@@ -29,8 +29,8 @@ static_assert(STRENGTH_ELO_DEFAULT >= STRENGTH_ELO_MIN && STRENGTH_ELO_DEFAULT <
 
 // Two plies and the captures below them: the least a player looks at, and enough to see a
 // mate in one.
-constexpr i32 LIMITED_FIRST_DEPTH = 8;
-constexpr i32 FULL_FIRST_DEPTH = 12;
+constexpr i32 LIMITED_FIRST_DEPTH = 2 * ONE_PLY;
+constexpr i32 FULL_FIRST_DEPTH = 3 * ONE_PLY;
 // The next iteration is taken to cost this many times the last; a search that overdraws its
 // budget this many times over is stopped inside an iteration.
 constexpr u64 ITERATION_GROWTH = 3;

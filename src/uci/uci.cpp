@@ -13,6 +13,7 @@
 #include "board/makemove.h"
 #include "board/material.h"
 #include "board/position.h"
+#include "board/startposition.h"
 #include "board/utility.h"
 #include "platform/clock.h"
 #include "book/book.h"
@@ -443,7 +444,7 @@ bool IsBoundlessGo(const GoRequest& go) { return go.infinite || (EffectiveClock(
 // or one complete iteration for nodes, a time per move and a mate.
 void SetUpLimits(const GoRequest& go) {
   SearchLimits& limits = EngineSearch().limits;
-  if (go.depth != NOT_GIVEN) engine_state.depth_limit = static_cast<i32>(4 * std::clamp<i64>(go.depth, 1, 1000));
+  if (go.depth != NOT_GIVEN) engine_state.depth_limit = static_cast<i32>(ONE_PLY * std::clamp<i64>(go.depth, 1, 1000));
   limits.depth_is_exact = go.depth != NOT_GIVEN;
   limits.nodes = go.nodes > 0 ? static_cast<u64>(go.nodes) : 0;
   limits.mate = go.mate > 0 ? static_cast<i32>(go.mate) : 0;
@@ -566,7 +567,7 @@ void SendDebugBudget() {
   char text[128];
   std::snprintf(text, sizeof text, "budget %" PRIu64 " ms, move time %" PRIu64 " ms, depth limit %d plies",
                 ClockBudget(game_state.time_left, game_state.move_time, EngineSearch().limits.moves_to_go) * 10, game_state.move_time * 10,
-                engine_state.depth_limit / 4);
+                engine_state.depth_limit / ONE_PLY);
   SendInfoString(text);
 }
 

@@ -3,8 +3,10 @@
 # order board, platform, io, game, records, then search and book side by side (neither
 # includes the other), strong (a second search beside the first, which builds on search),
 # engine, uci; src/main.cpp stands above them all. A folder that is not
-# in the order fails too, so that a new one gets its place. The checker is first shown a
-# small tree with an upward include, which it must refuse.
+# in the order fails too, so that a new one gets its place. Inside a folder the modules (a
+# header and its source, by name) include each other without a circle, so that each can be
+# read and tested on top of the ones it includes. The checker is first shown small trees with
+# an upward include and with a circle, which it must refuse.
 set -uo pipefail
 source_dir=${2:-.}
 
@@ -47,6 +49,30 @@ check_tree() {
   return $bad
 }
 
+# One circle is known and left to its folder's owner: the strong search's move order and its
+# tree search include each other (the picker reads the thread's histories). Its edge is left
+# out of the check; any other circle there fails as everywhere.
+KNOWN_CIRCLE_EDGES="strong:movepick search"
+
+# Prints the circles of includes between the modules of each folder; fails when there is one.
+check_circles() {
+  local src=$1 bad=0 dir folder edges loop known
+  for dir in "$src"/*/; do
+    folder=$(basename "$dir")
+    known=$(sed -n "s/^$folder://p" <<<"$KNOWN_CIRCLE_EDGES")
+    edges=$(grep -H "^#include \"$folder/" "$dir"* 2>/dev/null |
+      sed -E "s|^.*/([A-Za-z_0-9]+)\.[a-z]+:#include \"$folder/([A-Za-z_0-9]+)\.h\".*|\1 \2|" | awk '$1 != $2' |
+      grep -vxF "${known:-//}")
+    [ -z "$edges" ] && continue
+    if ! loop=$(tsort <<<"$edges" 2>&1 >/dev/null) || [ -n "$loop" ]; then
+      echo "src/$folder has a circle of includes:"
+      echo "$loop" | sed -n 's/^tsort: //p'
+      bad=1
+    fi
+  done
+  return $bad
+}
+
 fixture=$(mktemp -d)
 trap 'rm -rf "$fixture"' EXIT
 mkdir -p "$fixture/board" "$fixture/search" "$fixture/book"
@@ -58,6 +84,26 @@ if [ $? -eq 0 ] || ! grep -q "board/makemove.cpp includes search" <<<"$found" ||
   ! grep -q "book/book.cpp includes search" <<<"$found" || grep -q "fsearch.h includes" <<<"$found"; then
   echo "FAIL: the checker does not see the upward includes of the fixture:"
   echo "$found"
+  exit 1
+fi
+
+rm -rf "$fixture"/*
+mkdir -p "$fixture/search"
+echo '#include "search/fullsearch.h"' >"$fixture/search/poll.cpp"
+echo '#include "search/poll.h"' >"$fixture/search/fullsearch.h"
+echo '#include "search/poll.h"' >"$fixture/search/deepening.cpp"
+if check_circles "$fixture" >/dev/null; then
+  echo "FAIL: the checker does not see the circle poll -> fullsearch -> poll of the fixture"
+  exit 1
+fi
+rm "$fixture/search/poll.cpp"
+if ! check_circles "$fixture" >/dev/null; then
+  echo "FAIL: the checker sees a circle where there is none"
+  exit 1
+fi
+
+if ! check_circles "$source_dir/src"; then
+  echo "FAIL: a circle of includes inside a folder (above)"
   exit 1
 fi
 
