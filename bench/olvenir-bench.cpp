@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/command.h"
+#include "engine/startup.h"
 #include "engine/engine.h"
 #include "platform/input.h"
 #include "records/notation.h"

@@ -14,9 +14,11 @@
 
 #include "board/bitboard.h"
 #include "board/generate.h"
-#include "board/utility.h"
+#include "board/bits.h"
+#include "board/random.h"
 #include "board/zobrist.h"
 #include "engine/engine.h"
+#include "engine/startup.h"
 #include "records/setboard.h"
 #include "search/evaluate.h"
 
@@ -131,11 +133,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--stockfish") == 0) stockfish = argv[i + 1];
   }
   signal(SIGPIPE, SIG_IGN);
-  InitializeUtility();
-  InitializeBitBoard();
-  InitializeEvaluate();
-  InitializeZobristKeys();
-  InitializeEngineState();
+  InitializeEngineTables();
   i32 status = 0;
   for (const PerftCase& p : POSITIONS) {
     u64 ours = 0, theirs = 0;

@@ -13,7 +13,7 @@
 #include "board/generate.h"
 #include "book/book.h"
 #include "fuzz_support.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 
 inline char* book_target_path = nullptr;
 inline std::jmp_buf book_target_refusal;

@@ -17,7 +17,7 @@
 #include "engine/protocol.h"
 #include "fuzz_support.h"
 #include "records/notation.h"
-#include "records/portable.h"
+#include "records/pgn.h"
 #include "search/pool.h"
 #include "search/poll.h"
 #include "search/rootsearch.h"

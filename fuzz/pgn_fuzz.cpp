@@ -16,9 +16,9 @@
 #include "board/startposition.h"
 #include "book/collection.h"
 #include "fuzz_support.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 #include "records/notation.h"
-#include "records/portable.h"
+#include "records/pgn.h"
 #include "board/material.h"
 #include "search/evaluate.h"
 

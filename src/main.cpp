@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/command.h"
+#include "engine/startup.h"
 #include "search/rootsearch.h"
 #include "strong/strong.h"
 #include "engine/protocol.h"

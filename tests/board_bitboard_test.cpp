@@ -9,7 +9,7 @@
 #include "board/generate.h"
 #include "board/position.h"
 #include "board/startposition.h"
-#include "board/utility.h"
+#include "board/random.h"
 #include "board/zobrist.h"
 #include "support/engine_setup.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "board/types.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 #include "support/book_files.h"
 #include "support/engine_process.h"
 

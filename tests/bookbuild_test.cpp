@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/generate.h"
-#include "board/utility.h"
+#include "board/random.h"
 #include "book/bookbuild.h"
 #include "book/movetrie.h"
 #include "game/game.h"

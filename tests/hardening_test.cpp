@@ -10,7 +10,7 @@
 #include <string>
 
 #include "book/book.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 #include "records/notation.h"
 #include "support/engine_process.h"
 #include "support/engine_setup.h"

@@ -9,7 +9,7 @@
 #include "board/castling.h"
 #include "board/generate.h"
 #include "board/position.h"
-#include "board/utility.h"
+#include "board/random.h"
 #include "game/finish.h"
 #include "records/notation.h"
 #include "support/engine_setup.h"

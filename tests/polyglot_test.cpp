@@ -15,7 +15,7 @@
 #include "book/book.h"
 #include "book/polyglot.h"
 #include "book/polyglot_make.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 #include "engine/engine.h"
 #include "records/notation.h"
 #include "support/annotated_games.h"

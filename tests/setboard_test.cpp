@@ -8,7 +8,7 @@
 #include "board/zobrist.h"
 #include "book/book.h"
 #include "engine/engine.h"
-#include "records/portable.h"
+#include "records/pgn.h"
 #include "records/setboard.h"
 #include "search/evaluate.h"
 #include "support/board_moves.h"

@@ -7,7 +7,7 @@
 #include "book/book.h"
 #include "engine/protocol.h"
 #include "records/notation.h"
-#include "records/portable.h"
+#include "records/pgn.h"
 #include "support/engine_setup.h"
 
 namespace {

@@ -13,9 +13,11 @@
 #include "board/generate.h"
 #include "board/position.h"
 #include "board/startposition.h"
-#include "board/utility.h"
+#include "board/bits.h"
+#include "board/random.h"
 #include "board/zobrist.h"
 #include "engine/engine.h"
+#include "engine/startup.h"
 #include "game/finish.h"
 #include "records/notation.h"
 #include "search/evaluate.h"
@@ -103,11 +105,7 @@ int main(int argc, char** argv) {
   const i32 plies = std::atoi(argv[2]);
   clocks = std::strcmp(argv[3], "pgn-clock") == 0;
   const bool pgn = clocks || std::strcmp(argv[3], "pgn") == 0;
-  InitializeUtility();
-  InitializeBitBoard();
-  InitializeEvaluate();
-  InitializeZobristKeys();
-  InitializeEngineState();
+  InitializeEngineTables();
   engine_state.use_san = 1;
   SeedRandom(argc > 5 ? static_cast<u32>(std::atol(argv[5])) : 1);
   std::FILE* out = std::fopen(argv[4], "w");

@@ -13,9 +13,11 @@
 #include "board/castling.h"
 #include "board/generate.h"
 #include "board/makemove.h"
-#include "board/utility.h"
+#include "board/bits.h"
+#include "board/random.h"
 #include "board/zobrist.h"
 #include "engine/engine.h"
+#include "engine/startup.h"
 #include "records/notation.h"
 #include "records/setboard.h"
 #include "search/evaluate.h"
@@ -89,11 +91,7 @@ int RunSuite(const char* path, i32 max_depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InitializeUtility();
-  InitializeBitBoard();
-  InitializeEvaluate();
-  InitializeZobristKeys();
-  InitializeEngineState();
+  InitializeEngineTables();
   if (argc >= 2 && std::strcmp(argv[1], "--chess960") == 0) {
     chess960 = true;
     SetKingTakesRookCastling(true);

@@ -1,3 +1,5 @@
+// The bitboard tables, computed once at start-up from the board's geometry rather than
+// written out, so that no table can disagree with the squares it describes.
 #include "board/bitboard.h"
 
 #include "board/position.h"

@@ -4,7 +4,8 @@
 #include <bit>
 #include "board/types.h"
 
-extern u32 POP_COUNT[65536];  // filled by InitializeUtility
+extern u32 POP_COUNT[65536];  // filled by InitializeBits
+void InitializeBits();
 
 // Both scans need b != 0.
 inline i32 FirstBitNumber(u64 b) { return std::countr_zero(b); }

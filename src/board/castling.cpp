@@ -1,3 +1,4 @@
+// The castling table of the game on the board, standard or Chess960, set when a game is set up.
 #include "board/castling.h"
 
 namespace {

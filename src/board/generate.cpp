@@ -1,3 +1,5 @@
+// Move generation into the caller's list, in the order the search relies on, and the legal
+// move count that perft and the end-of-game tests use without writing most moves out.
 #include "board/generate.h"
 
 #include "board/bits.h"

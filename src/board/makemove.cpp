@@ -1,3 +1,5 @@
+// Making and taking back a move on every representation at once: board, piece sets, keys and
+// the evaluation sums, each undone exactly as it was done.
 #include "board/makemove.h"
 
 #include <cassert>

@@ -1,3 +1,4 @@
+// The piece weights and piece-square tables behind the sums a position keeps.
 #include "board/material.h"
 
 // Rows run from rank 1 (squares a1..h1) up to rank 8, so that an entry's index is its square.

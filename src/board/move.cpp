@@ -1,3 +1,4 @@
+// The legality tests of one move: only the sets a move changes are toggled, and toggled back.
 #include "board/move.h"
 
 #include "board/bitboard.h"

@@ -1,3 +1,4 @@
+// Copies of a position: whole, for the game's history, and for a search thread.
 #include "board/position.h"
 
 #include <cstddef>

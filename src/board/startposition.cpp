@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The start position written into the sets and the key from the start-position tables.
 #include "board/startposition.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
+// The Zobrist keys, drawn from the engine's own generator so that they never change.
 #include "board/zobrist.h"
 
-#include "board/utility.h"
+#include "board/random.h"
 
 u64 ZOBRIST_KEY_GLOBAL[16][64];
 u64 ZOBRIST_KEY_CASTLE[4];

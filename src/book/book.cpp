@@ -1,3 +1,4 @@
+// Following the play-mode book during a game, and the building and listing of book files.
 #include "book/book.h"
 
 #include "board/castling.h"
@@ -16,15 +17,15 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/startposition.h"
-#include "board/utility.h"
+#include "board/random.h"
 #include "book/bookbuild.h"
 #include "book/collection.h"
 #include "book/polyglot.h"
 #include "book/polyglot_make.h"
 #include "game/game.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 #include "records/notation.h"
-#include "records/portable.h"
+#include "records/pgn.h"
 
 MoveTrieNode book;
 

@@ -1,3 +1,5 @@
+// Building a book from many games: each game's moves as indices into a table of the distinct
+// move records, grouped ply by ply into the trie when it is written.
 #include "book/bookbuild.h"
 
 #include <algorithm>
@@ -5,7 +7,7 @@
 #include <cstring>
 
 #include "book/movetrie.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// Reading game collections for the builder: games split into tags and moves, played through,
+// filtered and counted, with the bad ones told or left out.
 #include "book/collection.h"
 
 #include <algorithm>
@@ -23,10 +25,10 @@
 #include "game/game.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 #include "records/notation.h"
 #include "records/pgnscan.h"
-#include "records/portable.h"
+#include "records/pgn.h"
 #include "records/setboard.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The bytes of a collection file, read in large blocks through the decompressor its first
+// bytes (or its name) call for.
 #include "book/collectionfile.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The move trie and its file: records written depth first with absolute child offsets, and
+// read back.
 #include "book/movetrie.h"
 
 #include <sys/stat.h>
@@ -6,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "records/enforce.h"
+#include "records/filecheck.h"
 #include "book/replacement.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Polyglot books: the keys of positions and the entries read from and written to .bin files.
 #include "book/polyglot.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include "board/position.h"
 #include "game/game.h"
 #include "book/movetrie.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The facts of a Polyglot book and its lines for one side.
 #include "book/polyglot_info.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Polyglot books made from a collection with the counts and weights of the format's own
+// make-book, and their listing.
 #include "book/polyglot_make.h"
 
 #include <algorithm>
@@ -18,8 +20,8 @@
 #include "book/movetrie.h"
 #include "book/polyglot.h"
 #include "game/game.h"
-#include "records/enforce.h"
-#include "records/portable.h"
+#include "records/filecheck.h"
+#include "records/pgn.h"
 
 namespace {
 

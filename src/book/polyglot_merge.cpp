@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// Merging Polyglot books in one streamed pass over files already in key order.
 #include "book/polyglot_merge.h"
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 
 #include "book/movetrie.h"
 #include "book/polyglot.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The 781 fixed keys of the Polyglot format.
 #include "book/polyglot.h"
 
 // The format's fixed random numbers: 768 for the pieces (64 squares each of black pawn, white

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The output file written beside its name and put in its place once it is complete.
 #include "book/replacement.h"
 
 #include <cstring>

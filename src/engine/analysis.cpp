@@ -1,3 +1,5 @@
+// The lines and the excluded root moves of an xboard analysis, and the exclude and include
+// commands that change them.
 #include "engine/analysis.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The xboard protocol's searches: the engine's move (book first), pondering, analysis and hints.
 #include "engine/control.h"
 
 #include <cstdio>
@@ -10,9 +11,9 @@
 #include "engine/errors.h"
 #include "io/channel.h"
 #include "game/finish.h"
-#include "records/blog.h"
+#include "records/logs.h"
 #include "records/notation.h"
-#include "records/portable.h"
+#include "records/pgn.h"
 #include "search/poll.h"
 #include "search/pool.h"
 #include "search/hash.h"

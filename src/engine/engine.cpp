@@ -1,3 +1,4 @@
+// The new game and the switch of the book, shared by both protocols.
 #include "engine/engine.h"
 
 #include <cstdio>
@@ -6,8 +7,8 @@
 #include "board/position.h"
 #include "board/startposition.h"
 #include "book/book.h"
-#include "records/enforce.h"
-#include "records/portable.h"
+#include "records/filecheck.h"
+#include "records/pgn.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
 #include "search/pool.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The handlers of the options and their table, and each protocol's way of writing a value.
 #include "engine/options.h"
 
 #include <cctype>

@@ -10,7 +10,7 @@
 #include "engine/protocol.h"
 #include "game/finish.h"
 #include "game/game.h"
-#include "records/portable.h"
+#include "records/pgn.h"
 #include "search/poll.h"
 #include "search/pool.h"
 #include "search/rootsearch.h"

@@ -1,3 +1,4 @@
+// How a game ends: mate, stalemate, the draws by rule, and the end of the game's records.
 #include "game/finish.h"
 
 #include "board/bits.h"

@@ -1,3 +1,4 @@
+// The game records: the settings' start values and the history that moves and take-backs keep.
 #include "game/game.h"
 
 #include <cstring>

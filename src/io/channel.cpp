@@ -1,3 +1,4 @@
+// The line channel: whole lines in, held lines kept in order, and lines out with their end.
 #include "io/channel.h"
 
 #include <cstdio>

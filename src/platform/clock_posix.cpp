@@ -1,3 +1,4 @@
+// The clock on POSIX systems: the monotonic clock for the search, the local time for records.
 #include <time.h>
 
 #include "platform/clock.h"

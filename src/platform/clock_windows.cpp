@@ -1,3 +1,4 @@
+// The clock on Windows: the performance counter for the search, the local time for records.
 #include <windows.h>
 
 #include "platform/clock.h"

@@ -1,3 +1,4 @@
+// Files on POSIX systems: tests that never block on what a path names.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

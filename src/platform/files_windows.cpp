@@ -1,3 +1,5 @@
+// Files on Windows: the same tests through the Win32 calls, and the temporary streams that
+// records are composed in.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>

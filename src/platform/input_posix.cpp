@@ -1,3 +1,4 @@
+// Standard input on POSIX systems: a look that never blocks, for the search's polls.
 #include <poll.h>
 #include <unistd.h>
 

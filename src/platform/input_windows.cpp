@@ -1,3 +1,4 @@
+// Standard input on Windows: a look that never blocks, for a pipe and for a console alike.
 #include <windows.h>
 
 #include "platform/input.h"

@@ -1,3 +1,4 @@
+// Read-only mappings of whole regular files on POSIX systems.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Read-only mappings of whole regular files on Windows.
 #include <windows.h>
 
 #include "platform/mapping.h"

@@ -1,3 +1,4 @@
+// Large blocks on POSIX systems, aligned and asked for as huge pages where the system has them.
 #include "platform/memory.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// Large blocks on Windows: committed pages of the normal size (large ones need a privilege).
 #include "platform/memory.h"
 
 #include <windows.h>

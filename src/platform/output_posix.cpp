@@ -1,3 +1,4 @@
+// Standard output on POSIX systems: a broken pipe ends the engine quietly.
 #include <sys/uio.h>
 #include <unistd.h>
 

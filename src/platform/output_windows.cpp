@@ -1,3 +1,4 @@
+// Standard output on Windows: in text mode, so that every line leaves with CR LF.
 #include <io.h>
 
 #include <cstring>

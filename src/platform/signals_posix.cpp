@@ -1,3 +1,5 @@
+// Signals on POSIX systems: in play the interrupt is ignored and the termination signal ends
+// the engine; the book modes stop at either and remove their unfinished file.
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,3 +1,5 @@
+// Signals on Windows: in play the interrupt is ignored and the termination signal ends the
+// engine; the book modes stop at either and remove their unfinished file.
 #include <windows.h>
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// Threads on POSIX systems, with a stack of the size the search needs.
 #include "platform/thread.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// Threads on Windows, with a stack of the size the search needs.
 #include "platform/thread.h"
 
 #include <windows.h>

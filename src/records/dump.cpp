@@ -1,3 +1,4 @@
+// The verbose lines, and the developers' dumps of pieces, positions, sets and moves.
 #include "records/dump.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Moves read and written: coordinates and SAN, with check and mate marks.
 #include "records/notation.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // The scanning rules of the PGN readers, written once for any character source: the stdio
-// readers of portable.h and the buffered game-collection reader share them, so both cut and
+// readers of pgn.h and the buffered game-collection reader share them, so both cut and
 // skip exactly alike. A source offers int Get() (EOF at the end) and void Unget(int c).
 #pragma once
 #include <cctype>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The tags of the game in progress: set, read, defaulted and turned for a game played as Black.
 #include "records/pgntags.h"
 
 #include <cstdio>

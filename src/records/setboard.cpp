@@ -1,3 +1,4 @@
+// Positions set up from FEN, X-FEN and Shredder-FEN, refused whole when any part is wrong.
 #include "records/setboard.h"
 
 #include <cctype>
@@ -10,7 +11,7 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "game/game.h"
-#include "records/blog.h"
+#include "records/logs.h"
 #include "records/notation.h"
 #include "records/pgntags.h"
 #include "board/material.h"

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The budget rules: a share of the clock, a fixed time less its margin, and the test whether
+// one more iteration fits what is left.
 #include "search/budget.h"
 
 #include <algorithm>

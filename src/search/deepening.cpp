@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The classic root search: the root moves with their scores and lines, the iterations, the
+// choice of the move, and the helper threads that search the same root beside the main one.
 #include "search/deepening.h"
 
 #include <algorithm>
@@ -13,7 +15,7 @@
 #include "board/generate.h"
 #include "board/makemove.h"
 #include "board/position.h"
-#include "board/utility.h"
+#include "board/random.h"
 #include "game/finish.h"
 #include "game/game.h"
 #include "platform/clock.h"

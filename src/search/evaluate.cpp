@@ -1,3 +1,5 @@
+// The static evaluation: the sums the position keeps, the pawn structure through its cache, and
+// the pieces' terms.
 #include "search/evaluate.h"
 
 #include "board/bitboard.h"

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The full search: the node's steps in order (numbered below), and the busy-move table that
+// lets several threads search different moves of a node.
 #include "search/fullsearch.h"
 
 #include <cstring>

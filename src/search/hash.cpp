@@ -1,3 +1,5 @@
+// The transposition tables: their one block, the probe and store rules of each table, and the
+// thread's own quiescence tables.
 #include "search/hash.h"
 
 #include <cstdio>
@@ -7,7 +9,7 @@
 #include "board/bits.h"
 #include "platform/memory.h"
 #include "records/dump.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 
 static_assert(sizeof(HashEntry) == 24, "the size rule counts 24 bytes a slot");
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The decisions every root search takes alike about the protocol's limits.
 #include "search/limits.h"
 
 #include <algorithm>

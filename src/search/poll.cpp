@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The polls: the main thread's look at the limits, the clock and the input, and a helper's look
+// at the stop flag, every so many nodes.
 #include "search/poll.h"
 
 #include "game/game.h"

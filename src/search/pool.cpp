@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
+// The engine's search object, made once and freed at the end, and the node sums over its threads.
 #include "search/pool.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// The capture search below the horizon, with its own table.
 #include "search/quiesce.h"
 
 #include <utility>

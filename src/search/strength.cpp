@@ -1,10 +1,12 @@
+// The strength limit: the calibrated scale, the node budget, the pick among the better moves and
+// the thinking time.
 #include "search/strength.h"
 
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 
-#include "board/utility.h"
+#include "board/random.h"
 #include "game/finish.h"
 #include "game/game.h"
 

@@ -1,3 +1,4 @@
+// A line carried on from the tables, each move checked on the board before it is played.
 #include "search/tableline.h"
 
 #include "board/generate.h"

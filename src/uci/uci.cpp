@@ -1,3 +1,5 @@
+// The UCI front end: its commands, the go and its limits, the lines it reports while the search
+// runs, and the lines it holds for after the search.
 #include "uci/uci.h"
 
 #include <algorithm>
@@ -14,19 +16,19 @@
 #include "board/material.h"
 #include "board/position.h"
 #include "board/startposition.h"
-#include "board/utility.h"
+#include "board/random.h"
 #include "platform/clock.h"
 #include "book/book.h"
 #include "engine/analysis.h"
-#include "engine/command.h"
+#include "engine/startup.h"
 #include "engine/engine.h"
 #include "engine/options.h"
 #include "game/finish.h"
 #include "game/game.h"
 #include "io/channel.h"
-#include "records/blog.h"
+#include "records/logs.h"
 #include "records/notation.h"
-#include "records/portable.h"
+#include "records/pgn.h"
 #include "records/setboard.h"
 #include "search/evaluate.h"
 #include "search/poll.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records/enforce.h"
+#include "records/filecheck.h"
 
 inline std::string ReadText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

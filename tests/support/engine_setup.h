@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include "board/bitboard.h"
-#include "board/utility.h"
+#include "board/bits.h"
+#include "board/random.h"
 #include "board/zobrist.h"
 #include "engine/engine.h"
+#include "engine/startup.h"
 #include "records/setboard.h"
 #include "search/evaluate.h"
 #include "search/hash.h"
@@ -16,11 +18,7 @@ inline void InitializeEngineForTests(int hash_megabytes = 1) {
   static bool done = false;
   if (done) return;
   done = true;
-  InitializeUtility();
-  InitializeBitBoard();
-  InitializeEvaluate();
-  InitializeZobristKeys();
-  InitializeEngineState();
+  InitializeEngineTables();
   engine_state.use_book = 0;  // no book file is read in unit tests
   MakeEngineSearch();
   EngineSearch().tables.Allocate(hash_megabytes);

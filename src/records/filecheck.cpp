@@ -1,4 +1,5 @@
-#include "records/enforce.h"
+// The file tests over the platform's calls, and the fatal exit with its one line.
+#include "records/filecheck.h"
 
 #include <sys/stat.h>
 

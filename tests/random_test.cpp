@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "board/bits.h"
-#include "board/utility.h"
+#include "board/random.h"
 
 namespace {
 TEST(RandomTest, SeedFiveGivesTheSameSequenceInEveryRun) {
   // Pinned values: the Zobrist keys come from this sequence, so it must never drift.
   const u32 expected[] = {18655, 8457, 10616, 31877, 10193};
   for (int run = 0; run < 2; ++run) {
-    InitializeUtility();
+    InitializeRandom();
     for (u32 value : expected) EXPECT_EQ(Random15(), value) << "run " << run;
   }
 }
@@ -47,7 +47,7 @@ TEST(RandomTest, WideDrawsPlaceEachDrawOnItsOwnBits) {
 
 TEST(PopCountTableTest, CountsBitsAndSurvivesASecondStart) {
   for (int start = 0; start < 2; ++start) {
-    InitializeUtility();
+    InitializeBits();
     EXPECT_EQ(POP_COUNT[0], 0u);
     EXPECT_EQ(POP_COUNT[1], 1u);
     EXPECT_EQ(POP_COUNT[0x8001], 2u);

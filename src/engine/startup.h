@@ -15,6 +15,9 @@ inline constexpr i32 OPTION_COUNT = 29;
 extern char MY_FILE_NAME[32];
 
 
+// The tables every program of the engine builds first: the random seed, the bit counts, the
+// bitboards, the evaluation's tables, the keys, and the settings' start values.
+void InitializeEngineTables();
 void Initialize(int argc, char** argv);
 void Finalize();
 // --no-book was given: no book unless the interface asks for one.

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "records/blog.h"
-#include "records/enforce.h"
+#include "records/logs.h"
+#include "records/filecheck.h"
 #include "support/engine_process.h"
 
 namespace {

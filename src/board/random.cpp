@@ -1,10 +1,5 @@
-#include "board/utility.h"
-
-#include <bit>
-
-#include "board/bits.h"
-
-u32 POP_COUNT[65536];
+// The generator itself: the same draws for the same seed on every machine.
+#include "board/random.h"
 
 namespace {
 // A 32-bit linear congruential generator whose high bits give the 15-bit draws: the same
@@ -34,8 +29,4 @@ u64 RandomU64() {
   return (r1 << 60) ^ (r2 << 45) ^ (r3 << 30) ^ (r4 << 15) ^ r5;
 }
 
-void InitializeUtility() {
-  SeedRandom(5);
-  // Assigned, not added: a second start-up in the same process must not double the counts.
-  for (u32 i = 0; i < 65536; ++i) POP_COUNT[i] = static_cast<u32>(std::popcount(i));
-}
+void InitializeRandom() { SeedRandom(5); }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/command.h"
+#include "engine/startup.h"
 #include "engine/engine.h"
 #include "support/engine_process.h"
 

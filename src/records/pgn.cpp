@@ -1,4 +1,5 @@
-#include "records/portable.h"
+// PGN written (game file, listings, thinking lines) and read (tags and moves of a collection).
+#include "records/pgn.h"
 
 #include <cctype>
 #include <cstring>
@@ -10,7 +11,7 @@
 #include "board/startposition.h"
 #include "game/finish.h"
 #include "game/game.h"
-#include "records/blog.h"
+#include "records/logs.h"
 #include "records/notation.h"
 #include "records/pgnscan.h"
 #include "records/setboard.h"

@@ -1,4 +1,4 @@
-#include "records/blog.h"
+#include "records/logs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The engine's own seedable 15-bit random generator and the 32/64-bit draws built from it.
-// Owns the generator's state and the POP_COUNT table.
+// Owns the generator's state.
 #pragma once
 #include "board/types.h"
 
@@ -9,4 +9,5 @@ void SeedRandom(u32 seed);  // the srand of the engine
 u32 Random15();             // the rand of the engine: 0..32767
 u32 RandomU32();
 u64 RandomU64();
-void InitializeUtility();
+// The seed of every start-up.
+void InitializeRandom();

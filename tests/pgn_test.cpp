@@ -1,4 +1,4 @@
-#include "records/portable.h"
+#include "records/pgn.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,6 @@
-#include "engine/command.h"
+// Start-up: the tables, the command line read into its options and the mode they choose; and
+// the end, which stops the helpers before the tables they read are freed.
+#include "engine/startup.h"
 
 #include <unistd.h>
 
@@ -17,9 +19,10 @@
 #include <vector>
 
 #include "board/bitboard.h"
+#include "board/bits.h"
+#include "board/random.h"
 #include "book/replacement.h"
 #include "platform/signals.h"
-#include "board/utility.h"
 #include "board/zobrist.h"
 #include "book/book.h"
 #include "book/polyglot.h"
@@ -28,7 +31,7 @@
 #include "engine/engine.h"
 #include "engine/protocol.h"
 #include "records/dump.h"
-#include "records/enforce.h"
+#include "records/filecheck.h"
 #include "search/evaluate.h"
 #include "search/rootsearch.h"
 #include "search/hash.h"
@@ -540,13 +543,18 @@ void Finalize() {
   if (engine_state.use_book) FinalizeBook();
 }
 
-void ParseParameters(char** argv, int argc) {
-  MakeEngineSearch();
-  InitializeUtility();
+void InitializeEngineTables() {
+  InitializeRandom();
+  InitializeBits();
   InitializeBitBoard();
   InitializeEvaluate();
   InitializeZobristKeys();
   InitializeEngineState();
+}
+
+void ParseParameters(char** argv, int argc) {
+  MakeEngineSearch();
+  InitializeEngineTables();
   SetProgramName(argc > 0 ? argv[0] : nullptr);
   OptionEntry table[OPTION_COUNT];
   BuildOptionTable(table);

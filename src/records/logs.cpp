@@ -1,4 +1,6 @@
-#include "records/blog.h"
+// The logs: each record composed in memory and appended whole, and a log that cannot be
+// written named once.
+#include "records/logs.h"
 
 #include <cerrno>
 #include <cstdio>
