@@ -2,9 +2,9 @@
 // Copyright (C) 2026-2027 The Olvenir developers
 //
 // The npm package as a script uses it, through its Node entry point, with and without threads:
-// searches that end in the right move, a search stopped by a message while it runs, a book
-// handed in as bytes, and the end on quit. OLVENIR_NPM_PACKAGE names the laid-out package
-// (build-web/npm by default).
+// searches that end in the right move, a search stopped by a message while it runs, the xboard
+// protocol, a book handed in as bytes, and the end on quit. OLVENIR_NPM_PACKAGE names the
+// laid-out package (build-web/npm by default).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -74,6 +74,18 @@ for (const threads of [false, true]) {
       engine.send('stop');
       assert.ok(START_MOVES.includes((await answer).split(' ')[1]));
       assert.ok(lines.indexOf('readyok') < lines.findIndex((line) => line.startsWith('bestmove')));
+      assert.equal(await engine.stop(), 0);
+    });
+
+    test('speaks the xboard protocol too', async () => {
+      const engine = await startEngine({ threads, args: ['--hash-size', '16', '--no-book'] });
+      const done = engine.waitFor('feature done=1', LINE_WAIT_MS);
+      engine.send('xboard');
+      engine.send('protover 2');
+      await done;
+      const answer = engine.waitFor((line) => line.startsWith('move '), LINE_WAIT_MS);
+      for (const line of ['new', 'sd 4', 'usermove e2e4', 'go']) engine.send(line);
+      assert.match(await answer, /^move [a-h][1-8][a-h][1-8]$/);
       assert.equal(await engine.stop(), 0);
     });
 
