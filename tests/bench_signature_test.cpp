@@ -34,7 +34,7 @@ TEST(BenchSignatureTest, TwoOpeningsAtSevenPlies) { EXPECT_EQ(BenchTotalNodes({"
 
 // The strong search has a fingerprint of its own; the classic one's above stay as they are.
 TEST(BenchSignatureTest, StrongSearchEveryPositionAtTwelvePlies) {
-  EXPECT_EQ(BenchTotalNodes({"-s", "strong", "12"}), 1832397u);
+  EXPECT_EQ(BenchTotalNodes({"-s", "strong", "12"}), 2307384u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "search/budget.h"
 #include "search/limits.h"
 #include "search/pool.h"
+#include "strong/evaluation.h"
 #include "strong/table.h"
 
 namespace strong {
@@ -228,7 +229,7 @@ IterationOutcome IterativeDeepening(StrongThread& t, Root& root, i32 max_depth, 
   Move last_best = root.moves[0].move;
   i32 last_score = 0;
   const u64 start_ms = MonotonicMilliseconds();
-  if (!IsCheck(t.base->pos)) t.FrameAt(0)->static_eval = Evaluate(t.base->pos, t.base->pawn_cache);
+  if (!IsCheck(t.base->pos)) t.FrameAt(0)->static_eval = EvaluateStrong(t.base->pos, t.base->pawn_cache);
   for (i32 depth = start_depth; depth <= max_depth; depth++) {
     for (i32 i = 0; i < root.count; i++) root.moves[i].previous = root.moves[i].score;
     if (main) {
