@@ -81,7 +81,8 @@ function fillStrengths() {
 function fillThreads(threaded) {
   const select = $('threads');
   const cores = Math.max(1, navigator.hardwareConcurrency || 1);
-  const most = threaded ? Math.min(cores, MAX_THREADS) : 1;
+  // A machine that reports one core still gets the choice of two threads where they work.
+  const most = threaded ? Math.max(2, Math.min(cores, MAX_THREADS)) : 1;
   for (let n = 1; n <= most; n++) select.add(new Option(String(n), String(n)));
   state.threads = Math.min(most, 4);
   select.value = String(state.threads);
