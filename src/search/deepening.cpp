@@ -245,7 +245,7 @@ static i32 SearchIteration(SearchThread& t, Root& root, i32 d) {
     const i32 bar = scores.Bar();
     MakeMove(pos, &r.move);
     // A limited strength searches the moves within its spread below the bar for exact scores too.
-    const i32 floor = bar - StrengthSpread() > -KING_CAPTURE ? bar - StrengthSpread() : -KING_CAPTURE;
+    const i32 floor = bar - StrengthSpread(t.pool->strength) > -KING_CAPTURE ? bar - StrengthSpread(t.pool->strength) : -KING_CAPTURE;
     const i32 v = SearchRootMove(t, root, i, d, floor);
     t.info.nodes += static_cast<u64>(t.info.pending_nodes);
     t.info.pending_nodes = 0;
@@ -315,7 +315,7 @@ static void PutFreshLinesFirst(Root& root) {
 }
 
 // A player promotes to less than a queen only when it is the best move.
-static i32 PickLimitedRootMove(const Root& root) {
+static i32 PickLimitedRootMove(const StrengthSearch& strength, const Root& root) {
   i32 scores[MAX_MOVES];
   u8 exact[MAX_MOVES];
   for (i32 i = 0; i < root.count; i++) {
@@ -324,7 +324,7 @@ static i32 PickLimitedRootMove(const Root& root) {
     scores[i] = root.moves[i].score;
     exact[i] = root.moves[i].exact && (i == 0 || !under_promotion);
   }
-  return PickStrengthMove(scores, exact, root.count);
+  return PickStrengthMove(strength, scores, exact, root.count);
 }
 
 // Analysis plays the first move of the line it showed last: a stopped iteration may leave an
@@ -337,8 +337,8 @@ static i32 LastLineMove(const Root& root) {
 }
 
 // The best move, or with variation on one of the exact moves within 3 of the best exact one.
-static i32 ChooseRootMove(const Root& root) {
-  if (IsStrengthLimited()) return PickLimitedRootMove(root);
+static i32 ChooseRootMove(const StrengthSearch& strength, const Root& root) {
+  if (IsStrengthLimited(strength)) return PickLimitedRootMove(strength, root);
   if (engine_state.analyze_mode) return LastLineMove(root);
   i32 k = 0;
   while (k < root.count && !root.moves[k].exact) k++;
@@ -399,8 +399,8 @@ static void PrepareCounters(SearchThread& t) {
 // a search that ended by its own limits.
 static void WaitLikeAPlayer(SearchThread& t) {
   // A search stopped by a command (the order to move now, a new position) answers at once.
-  const bool commanded = t.info.stop && !IsStrengthNodeLimitReached(t.info.nodes);
-  const u64 target = StrengthThinkingTarget(t.info.time_limit, commanded);
+  const bool commanded = t.info.stop && !IsStrengthNodeLimitReached(t.pool->strength, t.info.nodes);
+  const u64 target = StrengthThinkingTarget(t.pool->strength, t.info.time_limit, commanded);
   while (SearchElapsed(t.info) < target) {
     if (PollCommandsNow(*t.pool)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(STRENGTH_WAIT_STEP_MS));
@@ -428,7 +428,7 @@ static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* b
   i32 score = 0;
   *completed = 0;
   // The first iteration always runs, whatever the depth limit, so a legal position gets a move.
-  for (i32 d = FirstIterationDepth(StrengthFirstDepth(), limit, pool.limits.depth_is_exact); n > 0; d += ONE_PLY) {
+  for (i32 d = FirstIterationDepth(StrengthFirstDepth(pool.strength), limit, pool.limits.depth_is_exact); n > 0; d += ONE_PLY) {
     const u64 iteration_start = CurrentTimeU64();
     const u64 nodes_before = t.info.nodes + static_cast<u64>(t.info.pending_nodes);
     EnterIteration(pool, d);
@@ -441,7 +441,7 @@ static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* b
     SortRootMoves(root);
     if (root.lines > 1 && t.info.stop) PutFreshLinesFirst(root);
     // With several lines the move played is the first line's.
-    const RootMove& pick = root.moves[root.lines > 1 ? 0 : ChooseRootMove(root)];
+    const RootMove& pick = root.moves[root.lines > 1 ? 0 : ChooseRootMove(pool.strength, root)];
     chosen = pick.move;
     score = pick.score;
     if (root.lines > 1 && scored > 0) ReportRootLines(pool, root);
@@ -453,7 +453,7 @@ static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* b
       const u64 took = now > iteration_start ? now - iteration_start : 0;
       if (!clock.NextIterationFits(took, SearchElapsed(t.info))) break;
     }
-    if (d + ONE_PLY > limit || !StrengthNextIterationFits(t.info.nodes, t.info.nodes - nodes_before)) break;
+    if (d + ONE_PLY > limit || !StrengthNextIterationFits(pool.strength, t.info.nodes, t.info.nodes - nodes_before)) break;
   }
   WaitLikeAPlayer(t);
 
@@ -607,7 +607,7 @@ static i32 ClassicFindBestMove(SearchContext& context, Move* best_move, Move* ex
   pool.defer_busy_moves = pool.thread_count > 1;
   t.published_nodes.store(0, std::memory_order_relaxed);
   // Set before any helper starts: helpers read it for the whole search.
-  StartStrengthSearch();
+  StartStrengthSearch(pool.strength);
   pool.main_completed_depth.store(0, std::memory_order_relaxed);
   // The clock runs from before the helpers start: starting many of them takes time of its own.
   StartSearchClock(t.info);

@@ -63,7 +63,7 @@ static bool MayMainStop(const SearchPool& pool) {
 
 bool IsNodeLimitReached(const SearchPool& pool) {
   return (pool.limits.nodes != 0 && MayMainStop(pool) && PoolNodes(pool) >= pool.limits.nodes) ||
-         IsStrengthNodeLimitReached(pool.main.info.nodes);
+         IsStrengthNodeLimitReached(pool.strength, pool.main.info.nodes);
 }
 
 bool IsTimeLimitReached(const SearchPool& pool) { return MayMainStop(pool) && IsSearchTimeUp(pool.main.info); }

@@ -37,6 +37,17 @@ bool HasEngineSearch() { return engine_search != nullptr; }
 
 void SetSearchFrontEnd(const SearchFrontEnd* front_end) { EngineSearch().front_end = front_end; }
 
+bool HelperThreads::Start(void (*work)(void*), void* argument) {
+  if (running_ == MAX_SEARCH_THREADS || !StartThread(&handles_[running_], work, argument)) return false;
+  running_++;
+  return true;
+}
+
+void HelperThreads::JoinAll() {
+  for (i32 k = 0; k < running_; k++) JoinThread(&handles_[k]);
+  running_ = 0;
+}
+
 static u64 HelperNodes(const SearchPool& pool) {
   const i32 running = pool.running_helpers.load(std::memory_order_acquire);
   u64 nodes = 0;

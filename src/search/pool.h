@@ -13,6 +13,7 @@
 #include "search/frontend.h"
 #include "search/hash.h"
 #include "search/searchthread.h"
+#include "search/strength.h"
 
 // Quiescence may add about 32 capture plies below max_ply; what is left of the key history's
 // room for a search bounds how deep the full search may go.
@@ -38,6 +39,22 @@ struct RootLine {
 // With several threads a move whose position another thread is searching right now waits
 // until the node's other moves are done; this many slots of the positions under search.
 inline constexpr u64 BUSY_SLOTS = u64{1} << 15;
+
+// Threads that a root search starts beside its own and joins before it returns.
+class HelperThreads {
+ public:
+  // Runs work(argument) in a thread of its own; false when the system refuses one.
+  bool Start(void (*work)(void*), void* argument);
+  // Waits for every thread started since the last join.
+  void JoinAll();
+  i32 Running() const { return running_; }
+
+ private:
+  ThreadHandle handles_[MAX_SEARCH_THREADS]{};
+  i32 running_ = 0;
+};
+
+class RootSearch;
 
 struct SearchPool {
   TranspositionTables tables;
@@ -73,6 +90,13 @@ struct SearchPool {
   bool defer_busy_moves = false;
   std::atomic<u64> busy_keys[BUSY_SLOTS]{};
   RootLine root_lines[MAX_MOVES];
+  // The strength limit as the search going on plays it.
+  StrengthSearch strength{};
+  // The root search that ran last (or runs now): its nodes are the search's, its helpers the
+  // ones to stop. None before the first search.
+  RootSearch* last_search = nullptr;
+  // Threads another root search starts for its helpers (the classic one has its own above).
+  HelperThreads helper_threads;
 
   SearchPool();
   ~SearchPool();

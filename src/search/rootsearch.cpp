@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
 // The registry of root searches, the context each search is handed, and the entry the protocols
-// call. Owns the registry (filled at start-up) and which search ran last, whose count and
-// helpers the protocols ask about.
+// call. Owns the registry (filled at start-up); which search ran last, whose count and helpers
+// the protocols ask about, is the pool's.
 #include "search/rootsearch.h"
 
 #include <cstring>
@@ -23,12 +23,8 @@ Registry& Searches() {
   return registry;
 }
 
-// The search that ran last (or runs now): its nodes are the search's, its helpers the ones to
-// stop. None before the first search.
-RootSearch* last_search = nullptr;
 
 SearchContext ContextOfGame(SearchPool& pool, const Move* last_move) {
-  static HelperThreads helper_threads;  // joined by the search that started them
   SearchContext context{};
   context.position = &game_position;
   context.last_move = last_move;
@@ -43,7 +39,7 @@ SearchContext ContextOfGame(SearchPool& pool, const Move* last_move) {
   context.pool = &pool;
   context.main_thread = &pool.main;
   context.helpers_stop = &pool.helpers_stop;
-  context.helpers = &helper_threads;
+  context.helpers = &pool.helper_threads;
   context.analysis = &pool.analysis;
   context.tables = &pool.tables;
   context.front_end = pool.front_end;
@@ -51,17 +47,6 @@ SearchContext ContextOfGame(SearchPool& pool, const Move* last_move) {
 }
 
 }  // namespace
-
-bool HelperThreads::Start(void (*work)(void*), void* argument) {
-  if (running_ == MAX_SEARCH_THREADS || !StartThread(&handles_[running_], work, argument)) return false;
-  running_++;
-  return true;
-}
-
-void HelperThreads::JoinAll() {
-  for (i32 k = 0; k < running_; k++) JoinThread(&handles_[k]);
-  running_ = 0;
-}
 
 bool SearchContext::PollLimitsAndInput(u64 nodes) const {
   if (limits->nodes != 0 && nodes >= limits->nodes) return true;
@@ -112,13 +97,19 @@ RootSearch& ChosenRootSearch() {
 }
 
 i32 FindBestMove(Move* best_move, Move* expected_reply, const Move* last_move) {
-  SearchContext context = ContextOfGame(EngineSearch(), last_move);
-  last_search = &ChosenRootSearch();
-  return last_search->FindBestMove(context, best_move, expected_reply);
+  SearchPool& pool = EngineSearch();
+  SearchContext context = ContextOfGame(pool, last_move);
+  pool.last_search = &ChosenRootSearch();
+  return pool.last_search->FindBestMove(context, best_move, expected_reply);
 }
 
 void StopHelpers() {
-  if (last_search != nullptr && HasEngineSearch()) last_search->StopHelpers(EngineSearch());
+  if (!HasEngineSearch()) return;
+  SearchPool& pool = EngineSearch();
+  if (pool.last_search != nullptr) pool.last_search->StopHelpers(pool);
 }
 
-u64 SearchNodes() { return last_search != nullptr ? last_search->Nodes(EngineSearch()) : PoolNodes(EngineSearch()); }
+u64 SearchNodes() {
+  const SearchPool& pool = EngineSearch();
+  return pool.last_search != nullptr ? pool.last_search->Nodes(pool) : PoolNodes(pool);
+}

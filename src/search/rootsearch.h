@@ -32,20 +32,6 @@ struct SearchClock {
   }
 };
 
-// Threads that a root search starts beside its own and joins before it returns.
-class HelperThreads {
- public:
-  // Runs work(argument) in a thread of its own; false when the system refuses one.
-  bool Start(void (*work)(void*), void* argument);
-  // Waits for every thread started since the last join.
-  void JoinAll();
-  i32 Running() const { return running_; }
-
- private:
-  ThreadHandle handles_[MAX_SEARCH_THREADS]{};
-  i32 running_ = 0;
-};
-
 // Everything one search works with, handed down from the front end; nothing of it outlives the
 // search but what the objects themselves keep (the tables, the analysis record).
 struct SearchContext {

@@ -40,15 +40,6 @@ constexpr u64 OVERDRAFT = 3;
 // A player takes about half of what the full search would spend on the move.
 constexpr u64 THINKING_SHARE = 2;
 
-struct StrengthSearch {
-  bool limited;
-  u64 nodes;  // the budget of this move
-  i32 spread;
-  bool iterated;  // the first iteration, which always runs to its end, is over
-};
-
-StrengthSearch current{};
-
 // The knot at or below the setting, and its successor.
 StrengthSearch Interpolate(i32 elo) {
   size_t k = 0;
@@ -67,36 +58,36 @@ StrengthSearch Interpolate(i32 elo) {
 
 bool IsValidStrengthElo(i64 elo) { return elo >= STRENGTH_ELO_MIN && elo <= STRENGTH_ELO_MAX; }
 
-void StartStrengthSearch() {
+void StartStrengthSearch(StrengthSearch& current) {
   current = StrengthSearch{};
   if (!engine_state.limit_strength || engine_state.analyze_mode) return;
   if (!IsValidStrengthElo(engine_state.strength_elo) || engine_state.strength_elo >= STRENGTH_ELO_MAX) return;
   current = Interpolate(engine_state.strength_elo);
 }
 
-bool IsStrengthLimited() { return current.limited; }
+bool IsStrengthLimited(const StrengthSearch& current) { return current.limited; }
 
-i32 StrengthFirstDepth() { return current.limited ? LIMITED_FIRST_DEPTH : FULL_FIRST_DEPTH; }
+i32 StrengthFirstDepth(const StrengthSearch& current) { return current.limited ? LIMITED_FIRST_DEPTH : FULL_FIRST_DEPTH; }
 
-i32 StrengthSpread() { return current.limited ? current.spread : 0; }
+i32 StrengthSpread(const StrengthSearch& current) { return current.limited ? current.spread : 0; }
 
-bool IsStrengthNodeLimitReached(u64 nodes) {
+bool IsStrengthNodeLimitReached(const StrengthSearch& current, u64 nodes) {
   return current.limited && current.iterated && nodes >= OVERDRAFT * current.nodes;
 }
 
-bool StrengthNextIterationFits(u64 nodes, u64 iteration_nodes) {
+bool StrengthNextIterationFits(StrengthSearch& current, u64 nodes, u64 iteration_nodes) {
   // Unlimited searches leave the record alone: helper threads read it meanwhile.
   if (!current.limited) return true;
   current.iterated = true;
   return nodes + ITERATION_GROWTH * iteration_nodes <= current.nodes;
 }
 
-i32 PickStrengthMove(const i32* scores, const u8* exact, i32 count) {
+i32 PickStrengthMove(const StrengthSearch& current, const i32* scores, const u8* exact, i32 count) {
   i32 k = 0;
   while (k < count && !exact[k]) ++k;
   if (k == count) return 0;
   if (IsMateEval(scores[k]) && scores[k] > 0) return k;
-  const i32 spread = StrengthSpread();
+  const i32 spread = StrengthSpread(current);
   i32 chosen = k;
   i64 chosen_value = INT64_MIN;
   for (i32 i = k; i < count && scores[i] >= scores[k] - spread; ++i) {
@@ -110,7 +101,7 @@ i32 PickStrengthMove(const i32* scores, const u8* exact, i32 count) {
   return chosen;
 }
 
-u64 StrengthThinkingTarget(u64 budget, bool commanded) {
+u64 StrengthThinkingTarget(const StrengthSearch& current, u64 budget, bool commanded) {
   if (!current.limited || engine_state.pondering || engine_state.analyze_mode) return 0;
   if (game_state.time_left >= UNLIMITED_TIME && game_state.move_time == 0) return 0;
   if (commanded) return 0;

@@ -12,26 +12,36 @@ inline constexpr i32 STRENGTH_ELO_MAX = 2000;
 inline constexpr i32 STRENGTH_ELO_DEFAULT = 1500;
 
 bool IsValidStrengthElo(i64 elo);
+
+// The limit as one search plays it, taken from the setting when the search starts; the pool of
+// the search owns it.
+struct StrengthSearch {
+  bool limited;
+  u64 nodes;  // the budget of this move
+  i32 spread;
+  bool iterated;  // the first iteration, which always runs to its end, is over
+};
+
 // Whether the search about to start (or running) plays below full strength: the limit is on,
 // below the top, and the search is the engine's own move or a ponder search, not analysis.
-bool IsStrengthLimited();
+bool IsStrengthLimited(const StrengthSearch& current);
 // Called at the start of every search: takes the setting in force for this one.
-void StartStrengthSearch();
+void StartStrengthSearch(StrengthSearch& current);
 // The depth of the first iteration, in quarter plies (12, three plies, at full strength).
-i32 StrengthFirstDepth();
+i32 StrengthFirstDepth(const StrengthSearch& current);
 // How far below the best score so far a root move is still searched for an exact score.
-i32 StrengthSpread();
+i32 StrengthSpread(const StrengthSearch& current);
 // The node budget is overdrawn: the search stops as at any other limit. The first iteration
 // always runs to its end, so that every root move has a score to pick from.
-bool IsStrengthNodeLimitReached(u64 nodes);
+bool IsStrengthNodeLimitReached(const StrengthSearch& current, u64 nodes);
 // After each iteration: whether another fits the node budget, from the nodes of the one just
 // finished.
-bool StrengthNextIterationFits(u64 nodes, u64 iteration_nodes);
+bool StrengthNextIterationFits(StrengthSearch& current, u64 nodes, u64 iteration_nodes);
 // Picks among the root moves, sorted best first: the exact ones within the spread of the best
 // exact one, each with a random push below the spread. A mate for the engine is always played.
-i32 PickStrengthMove(const i32* scores, const u8* exact, i32 count);
+i32 PickStrengthMove(const StrengthSearch& current, const i32* scores, const u8* exact, i32 count);
 // The elapsed time (centiseconds) up to which a player would still think on a move of that
 // budget, 0 for no wait: a search stopped by a command answers at once.
-u64 StrengthThinkingTarget(u64 budget, bool commanded);
+u64 StrengthThinkingTarget(const StrengthSearch& current, u64 budget, bool commanded);
 // Steps of that wait, between looks at the input.
 inline constexpr i32 STRENGTH_WAIT_STEP_MS = 10;
