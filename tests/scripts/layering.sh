@@ -76,12 +76,12 @@ check_circles() {
 fixture=$(mktemp -d)
 trap 'rm -rf "$fixture"' EXIT
 mkdir -p "$fixture/board" "$fixture/search" "$fixture/book"
-echo '#include "search/fsearch.h"' >"$fixture/board/makemove.cpp"
-echo '#include "board/types.h"' >"$fixture/search/fsearch.h"
-echo '#include "search/fsearch.h"' >"$fixture/book/book.cpp"
+echo '#include "search/fullsearch.h"' >"$fixture/board/makemove.cpp"
+echo '#include "board/types.h"' >"$fixture/search/fullsearch.h"
+echo '#include "search/fullsearch.h"' >"$fixture/book/book.cpp"
 found=$(check_tree "$fixture")
 if [ $? -eq 0 ] || ! grep -q "board/makemove.cpp includes search" <<<"$found" ||
-  ! grep -q "book/book.cpp includes search" <<<"$found" || grep -q "fsearch.h includes" <<<"$found"; then
+  ! grep -q "book/book.cpp includes search" <<<"$found" || grep -q "fullsearch.h includes" <<<"$found"; then
   echo "FAIL: the checker does not see the upward includes of the fixture:"
   echo "$found"
   exit 1
