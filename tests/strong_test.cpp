@@ -107,6 +107,8 @@ TEST(StrongSearchTest, EveryLimitEndsTheSearch) {
   Lines lines = uci.Go(middle, "go depth 9");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(Field(lines[lines.size() - 2], "depth"), 9);
+  // The selective depth counts the quiescence plies below the iteration's depth.
+  EXPECT_GE(Field(lines[lines.size() - 2], "seldepth"), 9);
   EXPECT_FALSE(BestMove(lines).empty());
 
   lines = uci.Go(middle, "go nodes 30000");

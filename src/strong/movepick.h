@@ -7,7 +7,7 @@
 #pragma once
 #include "board/move.h"
 #include "board/position.h"
-#include "strong/search.h"
+#include "strong/thread.h"
 
 namespace strong {
 

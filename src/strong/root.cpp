@@ -151,6 +151,7 @@ void ToLine(const RootMove& r, Line* line) {
 
 void ReportLines(const SearchContext& context, const Root& root, i32 depth, i32 lines_done) {
   static Line line;  // the main thread's alone
+  context.analysis->deepest_ply = context.main_thread->info.deepest_ply;
   if (root.lines == 1) {
     ToLine(root.moves[0], &line);
     context.ReportBestLine(depth, root.moves[0].score, &line);
@@ -232,6 +233,7 @@ IterationOutcome IterativeDeepening(StrongThread& t, Root& root, i32 max_depth, 
   if (!IsCheck(t.base->pos)) t.FrameAt(0)->static_eval = EvaluateStrong(t.base->pos, t.base->pawn_cache);
   for (i32 depth = start_depth; depth <= max_depth; depth++) {
     for (i32 i = 0; i < root.count; i++) root.moves[i].previous = root.moves[i].score;
+    t.base->info.deepest_ply = 0;  // the selective depth is the iteration's own
     if (main) {
       main->analysis->depth = depth;
       main->analysis->moves_total = root.count;

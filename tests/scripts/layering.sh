@@ -49,10 +49,8 @@ check_tree() {
   return $bad
 }
 
-# One circle is known and left to its folder's owner: the strong search's move order and its
-# tree search include each other (the picker reads the thread's histories). Its edge is left
-# out of the check; any other circle there fails as everywhere.
-KNOWN_CIRCLE_EDGES="strong:movepick search"
+# Include edges left out of the circle check, as "folder:module module" lines; none now.
+KNOWN_CIRCLE_EDGES=""
 
 # Prints the circles of includes between the modules of each folder; fails when there is one.
 check_circles() {
