@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Searches a fixed set of positions to a fixed depth, each after a new game (which clears the
 // tables), and prints the nodes and the speed. The total node count is a signature of the
 // search: any change of the search's behaviour changes it.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Perft speed of the move generator with make/unmake, in nodes per second, for the start
 // position to depth 6 and Kiwipete to depth 5, next to stockfish's perft in the same run.
 //   olvenir-perft-bench [--runs N] [--stockfish PATH]   (best of N runs, default 3)

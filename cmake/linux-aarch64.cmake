@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Cross-compiles the engine for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu:
 #   cmake -S . -B build-aarch64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake
 # Linked statically, so the programs run on any aarch64 Linux whatever its C library. The

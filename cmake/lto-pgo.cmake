@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Link-time and profile-guided optimisation of the native GCC release build. The library is
 # first built with instrumentation in pgo-training/ and the bench runs on that build, on a
 # clock that advances by the reading and not by the machine's time; the counts it leaves,

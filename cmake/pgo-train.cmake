@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # The training run: the instrumented bench leaves one count file beside each object of the
 # training build's library; each goes, with its addresses cut to their alignment, to the same
 # place under the real build, where the compiler looks for it. Old counts are removed first, so every profile comes from one run.

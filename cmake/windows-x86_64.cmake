@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Cross-compiles the engine for 64-bit Windows with Debian's mingw-w64 (posix threads):
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake
 # The programs link statically, so they need no DLL beyond those of Windows itself. Where

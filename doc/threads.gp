@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # The README's plot of the parallel search: speed-up in nodes per second and in the time to a
 # depth, and Elo against one thread, by thread count, from doc/threads.dat. Run from the repository's top folder:
 #   gnuplot doc/threads.gp

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The own-format opening book read from arbitrary files, then listed and followed in play; a
 // refusal must leave nothing allocated that the trie root does not still reach.
 #include "book_target.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The play-mode book read from arbitrary files, then followed in play and listed: the body that
 // the targets for the own format and for Polyglot books share, each with a file name of its
 // format. A damaged file is refused through the fatal exit, which here jumps back instead of

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The whole command interpreter fed an arbitrary command stream: the input goes onto a pipe
 // that becomes standard input, and the main loop runs as the program runs it, from the state
 // start-up leaves (no game until "new", a small book loaded), until "quit" or the end of the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // SetBoardFen on arbitrary text. A refused text must leave the position exactly as it was; an
 // accepted one must read back to the same FEN and the same position, and every move the
 // generators then produce must make and unmake cleanly, with the incremental key and sums

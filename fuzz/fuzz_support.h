@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Shared pieces of the fuzz targets: the engine's tables brought up once per process, a
 // snapshot of the whole position for "nothing changed" checks, and a loud failure that
 // libFuzzer records as a crash with the input that caused it.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // ParseMove on arbitrary text in a handful of positions (the first byte picks one). The text
 // never changes the position; an accepted move is one the generators make, and a legal one
 // reads back from its own written form in both notations.

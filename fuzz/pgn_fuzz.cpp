@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The PGN readers on arbitrary game collections, read the way the book builder reads them:
 // tag sections, then move tokens played on the board until a result, game after game. Each
 // game is also written back as a PGN move list. Buffers are allocated at their exact sizes so

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // A Polyglot book read from arbitrary bytes (a name ending in ".bin"), then followed in play and
 // listed; a file without an entry is refused, any other plays and lists only legal moves.
 #include "book_target.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Runs a fuzz target once over each file given, or over each file of a folder given, without
 // libFuzzer: the seed corpora replayed by an ordinary build (the optimised release build
 // included), so that its code passes the targets' checks as the fuzzing build's does.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The program's entry, above every layer: prepares the process for a line protocol, starts
 // up, and runs the command loop until the line "quit" (or UCI's own loop).
 #include <cstdio>

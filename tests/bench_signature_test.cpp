@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The bench's node counts are a fingerprint of the search: move ordering, pruning,
 // extensions and the tables all show in them. A change of search behaviour changes them;
 // when the change is meant, the figures here change in the same commit, with the reason.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

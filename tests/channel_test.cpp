@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The command channel on a real standard input: a probe program looks and takes on command
 // while the test feeds its pipe (or a file, /dev/null, a terminal) and reads its reports.
 #include <fcntl.h>

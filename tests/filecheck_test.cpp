@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The file test, the fatal exit and the error log, in a scratch directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

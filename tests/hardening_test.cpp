@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Regression cases found by fuzzing: refusals that a surviving harness must be able to clean
 // up after, and stored book moves that never reach the board unless the position has them.
 #include <dirent.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The search's look at the input while it thinks, ponders or waits: the real binary, a real
 // pipe on its standard input, lines sent while it searches.
 #include <gtest/gtest.h>

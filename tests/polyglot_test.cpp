@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Polyglot books: the format's position key and move codes, reading foreign and damaged files,
 // the weighted choice, and the real binary playing from, listing and building such books.
 #include <gtest/gtest.h>

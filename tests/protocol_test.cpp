@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Transcripts of the real engine over pipes: what an interface sends, what comes back, and
 // what the engine leaves in the log files of its working directory.
 #include <gtest/gtest.h>

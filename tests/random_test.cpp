@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The engine's own random generator, the draws built from it, and the population-count table.
 #include <gtest/gtest.h>
 

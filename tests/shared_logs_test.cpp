@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The log files of a folder that several engines share, and logs that cannot be written:
 // real engine processes, real pipes, and Debian's pgn-extract reading the games back.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Start-up through the real binary: option parsing, the one-shot modes, the fatal messages
 // and the command loop; and the effect of the play-mode options on the engine's settings.
 #include <gtest/gtest.h>

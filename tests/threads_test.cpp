@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The parallel search through the real binary with helper threads: every way a search can end
 // ends the helpers with it (stop, quit, end of input, the termination signal, a new game, force
 // and undo), node counts and limits cover all threads, and the moves stay legal. Also the rule

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The UCI front end through the real binary: the first line "uci" chooses it, and every
 // exchange below is what an interface sends and what comes back over the pipes.
 #include <gtest/gtest.h>

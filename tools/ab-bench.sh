@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # A/B speed of the bench: builds a baseline commit and the work tree with the same CMake
 # arguments, runs their olvenir-bench alternately and reports the median nodes per second of
 # each and the median of the per-round ratios. Both must search the same tree (same node

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Writes a synthetic game collection for timing book building: random legal games in SAN,
 // each opening with a line from a small set of main lines so that the book shares its
 // first plies the way a real collection does.

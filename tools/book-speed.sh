@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Book-building speed against polyglot's make-book, one run each on the same collection:
 # generates the synthetic collection, times our --make-book and polyglot's make-book
 # (-max-ply 30 -min-game 5) with /usr/bin/time -v, prints wall time and peak memory of each

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Calibration of the strength limit: plays the settings of --elo against engines with published
 # ratings, and against each other in a chain for the settings far below them, through the
 # shared match runner (XBoard headless); then fits one rating per setting with the logistic

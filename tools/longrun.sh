@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Long-run checks, too slow for the quick test run (about half an hour on 15 cores):
 #   history   a 5000-ply game forced through "usermove" in force mode: the history takes
 #             3936 plies, every further move is refused with "Error (game too long)", and the

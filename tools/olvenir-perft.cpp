@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Counts the legal move sequences of positions to a given depth and compares them with the
 // known counts: the proof that generation and make/unmake agree with the rules of chess.
 //   olvenir-perft FILE [--depth N]   lines "FEN;D1 n1;D2 n2;..." (depths above N skipped)

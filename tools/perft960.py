@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+
 """Chess960 perft counts: made with stockfish, kept as test data, compared with olvenir-perft.
 
   tools/perft960.py make DIR      writes DIR/perft960-start.epd (the 960 start positions, D1-D4)

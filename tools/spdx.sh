@@ -34,12 +34,20 @@ comment() {
   esac
 }
 
-# The tracked source files: code, build and test scripts; data, corpora and packages' files
-# are not sources.
+# The source files: code, build and test scripts; data, corpora and packages' files are not
+# sources. In a git work tree the tracked ones; in an unpacked source archive every one but
+# those of build folders.
+readonly PATTERNS=('*.h' '*.hpp' '*.c' '*.cc' '*.cpp' '*.js' '*.mjs' '*.cjs' '*.ts' '*.sh' '*.py'
+                   '*.cmake' 'CMakeLists.txt' '*.gp' '*.css' '*.html')
 sources() {
-  git -C "$tree" ls-files -- '*.h' '*.hpp' '*.c' '*.cc' '*.cpp' '*.js' '*.mjs' '*.cjs' '*.ts' \
-    '*.sh' '*.py' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' '*.gp' '*.css' '*.html' '.ci/run' |
-    grep -v -E '(^|/)(node_modules|fuzz/corpus|tests/data)/'
+  if git -C "$tree" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$tree" ls-files -- "${PATTERNS[@]}" "${PATTERNS[@]/#/*/}" '.ci/run'
+  else
+    local names=() pattern
+    for pattern in "${PATTERNS[@]}"; do names+=(-o -name "$pattern"); done
+    (cd "$tree" && find . \( -path './build*' -o -path './release' -o -path '*/node_modules' -o -path './.git' \) -prune \
+      -o -type f \( -path ./.ci/run "${names[@]}" \) -print | sed 's|^\./||' | sort)
+  fi | grep -v -E '(^|/)(node_modules|fuzz/corpus|tests/data)/'
 }
 
 # lines FILE PREFIX: the two lines as FILE's language writes them.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The bitboard tables, computed once at start-up from the board's geometry rather than
 // written out, so that no table can disagree with the squares it describes.
 #include "board/bitboard.h"

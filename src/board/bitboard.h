@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Precomputed bitboard tables (single-square masks in four layouts, line attacks of the rotated
 // layouts, rays, leaper and pawn attacks, evaluation masks, start-position sets), built once
 // by InitializeBitBoard, and the toggling of one piece in the piece sets.

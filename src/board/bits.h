@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Bit scans and population counts over 64-bit square sets. The processor instructions give
 // exactly what the 16-bit count table gives; the table itself is kept for its users and tests.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The castling table of the game on the board, standard or Chess960, set when a game is set up.
 #include "board/castling.h"
 

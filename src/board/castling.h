@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Castling with the rook on any file of the back rank: where each side's king and castling
 // rooks start, where castling puts them, and which squares must be empty and safe. Owns the
 // table of the game on the board and the flag that the game is Chess960; both are set when a

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Move generation into the caller's list, in the order the search relies on, and the legal
 // move count that perft and the end-of-game tests use without writing most moves out.
 #include "board/generate.h"

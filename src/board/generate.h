@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Two-phase pseudo-legal move generation (captures most valuable victim first, then
 // non-captures most advanced destination first), and the perft count. The generation order is the engine's move ordering and is binding.
 #pragma once

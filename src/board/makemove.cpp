@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Making and taking back a move on every representation at once: board, piece sets, keys and
 // the evaluation sums, each undone exactly as it was done.
 #include "board/makemove.h"

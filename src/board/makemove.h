@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Incremental make and unmake of moves and null moves on the one position: board, sets in all
 // layouts, counts, running sums, hash key with its en-passant part and the key history.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The piece weights and piece-square tables behind the sums a position keeps.
 #include "board/material.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The material weights and the piece-square tables whose sums the position keeps current
 // through every move, and the rebuild of those sums from the board. Owns the tables (the
 // evaluation mirrors their Black halves at start-up).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The legality tests of one move: only the sets a move changes are toggled, and toggled back.
 #include "board/move.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The 32-byte move record, laid out byte for byte as the book file stores it, and the small
 // predicates over moves. IsLegalMove and IsEnPassantEnablingMove change the position only
 // for the duration of the call.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Copies of a position: whole, for the game's history, and for a search thread.
 #include "board/position.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // A chess position as one object: the board, the piece sets in four bit layouts, counts,
 // running evaluation sums, the hash key with its per-ply history and the null-move flag.
 // Every board function takes the position it works on; the game keeps its own, and every

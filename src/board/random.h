@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The engine's own seedable 15-bit random generator and the 32/64-bit draws built from it.
 // Owns the generator's state.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Fixed-width names, piece encoding and the engine-wide limits that every module shares.
 // No state lives here: only constants that the position, the moves and the records agree on.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The Zobrist keys, drawn from the engine's own generator so that they never change.
 #include "board/zobrist.h"
 

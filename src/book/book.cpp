@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Following the play-mode book during a game, and the building and listing of book files.
 #include "book/book.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Building a book file from a game collection, listing one, and following the play-mode book
 // during a game (the own format, or a Polyglot book when its name ends in ".bin"). Owns the
 // trie root `book`, the Polyglot entries and the play-mode book's file name; follows the

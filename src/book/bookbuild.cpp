@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Building a book from many games: each game's moves as indices into a table of the distinct
 // move records, grouped ply by ply into the trie when it is written.
 #include "book/bookbuild.h"

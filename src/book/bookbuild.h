@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Building a book file from many games without a heap node per position: each game's stored
 // moves are kept as indices into a table of the distinct move records, and at write time the
 // games are grouped ply by ply into exactly the trie that inserting them one by one would

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Reading game collections for the builder: games split into tags and moves, played through,
 // filtered and counted, with the bad ones told or left out.
 #include "book/collection.h"

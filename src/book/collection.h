@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Reading game collections (PGN, or one game per line; plain or compressed; one file or
 // several) game by game. Worker threads take the text chunk by chunk: they scan it (tags,
 // comments, variations, annotations) and play every move token, in any notation the engine

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The bytes of a collection file, read in large blocks through the decompressor its first
 // bytes (or its name) call for.
 #include "book/collectionfile.h"

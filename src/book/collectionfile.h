@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The bytes of one game collection file, plain or compressed with gzip, bzip2 or zstd (told
 // by the file's first bytes, or else by its name), read in large blocks. Owns the open file
 // and the decompressor's state; a build may leave a decompressor out, and then refuses such

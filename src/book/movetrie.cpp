@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The move trie and its file: records written depth first with absolute child offsets, and
 // read back.
 #include "book/movetrie.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The move trie of the opening book (root = starting position, children = book moves) and
 // its binary file: little-endian records in depth-first pre-order with absolute child offsets.
 #pragma once

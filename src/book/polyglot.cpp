@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Polyglot books: the keys of positions and the entries read from and written to .bin files.
 #include "book/polyglot.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Opening books in the Polyglot format (.bin): 16-byte big-endian entries (position key, move
 // code, weight, learn), sorted by key. Computes the format's position key, turns its move codes
 // into the generator's moves and back, and reads a book file into a sorted entry array.

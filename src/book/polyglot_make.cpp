@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Polyglot books made from a collection with the counts and weights of the format's own
 // make-book, and their listing.
 #include "book/polyglot_make.h"

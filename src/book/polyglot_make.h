@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Building a Polyglot book from a game collection (the counts and weights of the format's own
 // make-book) and listing one as lines from the starting position. Keeps no state between calls.
 #pragma once

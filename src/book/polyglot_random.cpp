@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The 781 fixed keys of the Polyglot format.
 #include "book/polyglot.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The lines and the excluded root moves of an xboard analysis, and the exclude and include
 // commands that change them.
 #include "engine/analysis.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // What the xboard protocol's analysis asks of the root besides the position: the number of
 // lines to show, and the root moves the interface has left out. Owns the line count and the
 // list of excluded moves with the position it belongs to.

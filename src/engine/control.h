@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The moves the xboard protocol asks for: the engine's own (book first, search otherwise),
 // the opponent's, and the searches that make no move: pondering and analysis. Owns the key of
 // the position the last analysis was of.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The new game and the switch of the book, shared by both protocols.
 #include "engine/engine.h"
 

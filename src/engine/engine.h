@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The new game of the whole engine, shared by both protocols: the game records, the book's
 // place, the board, the tables and the evaluation sums reset together. Keeps no state.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The command interpreter: every command word the interface may send, tried in a fixed order,
 // and the engine's half of the feature negotiation.
 #include "engine/errors.h"

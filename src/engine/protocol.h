@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The xboard protocol's command interpreter, its feature negotiation, and its answers to the
 // lines that arrive while the search runs. Owns the feature table.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The xboard protocol's side of a running search: what each line that arrives meanwhile
 // means (answered at once, ending the search, or held for the main loop), the "stat01:"
 // progress answer, and the thinking line.

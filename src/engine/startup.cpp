@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Start-up: the tables, the command line read into its options and the mode they choose; and
 // the end, which stops the helpers before the tables they read are freed.
 #include "engine/startup.h"

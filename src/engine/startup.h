@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Start-up: the table initialisers, the command-line options and the five modes (version,
 // help, book building, book listing, play), and the shutdown.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // How a game ends: mate, stalemate, the draws by rule, and the end of the game's records.
 #include "game/finish.h"
 

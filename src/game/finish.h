@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The rules that end a game (mate, stalemate, repetition, fifty moves, insufficient
 // material, resignation), the mate-score predicates, and the announcement of a result.
 // Keeps no state of its own: the repetition and the announcement look at the game's position,

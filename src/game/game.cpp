@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The game records: the settings' start values and the history that moves and take-backs keep.
 #include "game/game.h"
 

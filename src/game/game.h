@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The game records below both protocols: the engine's settings and modes, the state of the
 // game in progress and of its place in the book, the per-ply history of snapshots, and the
 // playing and taking back of moves on them. Owns game_position, engine_state, game_state, book_state and

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The line channel: whole lines in, held lines kept in order, and lines out with their end.
 #include "io/channel.h"
 

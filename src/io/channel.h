@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The line channel to the interface, below everything that reads or answers a command. Lines
 // that a running search looks at and leaves for the main loop wait in a queue, in their order,
 // while the search goes on looking at the lines behind them; each answer leaves as one whole

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The clocks the engine reads: a monotonic one for measuring thinking time, and the local
 // calendar time for dates in game records. No state.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Files that several engines may append to at once (the game and error logs of a shared
 // folder). A record is composed in memory and reaches its file with one append-only write, so
 // records of different processes never interleave. Owns no state beyond the open records.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Files on POSIX systems: tests that never block on what a path names.
 #include <fcntl.h>
 #include <sys/stat.h>

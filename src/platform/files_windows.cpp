@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Files on Windows: the same tests through the Win32 calls, and the temporary streams that
 // records are composed in.
 #include <fcntl.h>

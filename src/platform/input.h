@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Standard input as the line channel needs it: a readiness test that never takes anything, and
 // reads of one byte. Owns what the platform knows about the input (its kind, and on systems
 // where the readiness test needs it, a reader that queues the input).

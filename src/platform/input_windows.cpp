@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Standard input on Windows: a look that never blocks, for a pipe and for a console alike.
 #include <windows.h>
 

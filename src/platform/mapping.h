@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // A file's bytes seen in place, read-only, without reading them into memory first: the
 // system brings in the pages that are touched. Owns nothing beyond the mappings it hands out.
 #pragma once

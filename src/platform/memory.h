@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Large blocks for the transposition tables: zeroed, aligned to a cache line at least, and
 // backed by huge pages where the system offers them, so that a table probe neither splits a
 // line nor walks the page tables. Owns no state; the caller keeps the size for the release.

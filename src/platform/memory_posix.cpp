@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Large blocks on POSIX systems, aligned and asked for as huge pages where the system has them.
 #include "platform/memory.h"
 

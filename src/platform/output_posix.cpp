@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Standard output on POSIX systems: a broken pipe ends the engine quietly.
 #include <sys/uio.h>
 #include <unistd.h>

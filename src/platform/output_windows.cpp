@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Standard output on Windows: in text mode, so that every line leaves with CR LF.
 #include <io.h>
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The signals an interface sends: the interrupt is ignored while the engine plays (xboard sends
 // it to interrupt engines that want it, and this one does not), and the termination signal ends
 // the process at once with status 0, also in the middle of a search. The book and listing modes

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Signals on Windows: in play the interrupt is ignored and the termination signal ends the
 // engine; the book modes stop at either and remove their unfinished file.
 #include <windows.h>

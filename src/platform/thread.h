@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Threads with a stack of their own size: the search's helpers need far more than the 2 MB
 // that some systems give a new thread (a frame of the full search holds a whole move list).
 // Owns no state; the caller keeps the handle until it joins the thread.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The verbose lines, and the developers' dumps of pieces, positions, sets and moves.
 #include "records/dump.h"
 

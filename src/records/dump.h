@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Verbose messages ("--verbose") and diagnostic dumps of pieces, positions, sets and moves to
 // standard error. No operation of the engine calls the dumps; they serve the developers.
 #pragma once

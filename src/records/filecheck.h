@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // File existence tests and the fatal-error exit (one line on standard error, status 1), and
 // the loud failure of a piece of the engine that has not been built yet.
 #pragma once

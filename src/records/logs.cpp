@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The logs: each record composed in memory and appended whole, and a log that cannot be
 // written named once.
 #include "records/logs.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The game summary log "GameLog" and the protocol error log "ErrorLog"; each line opens with
 // the version. Every log record (these lines, a PGN game, a final FEN) is composed in memory and
 // appended whole; remembers which logs could not be written, to name each of them once.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Moves read and written: coordinates and SAN, with check and mate marks.
 #include "records/notation.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Move texts in and out: coordinate notation and SAN, with check and mate marks. Keeps only
 // the buffers of the texts it returns; reading a move writes nothing but the position it is
 // read on, which it leaves as it found it.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // PGN written (game file, listings, thinking lines) and read (tags and moves of a collection).
 #include "records/pgn.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The PGN move-list writer (game file, book listing, thinking lines), the game file
 // "GameLog.pgn", and the readers of game collections. Owns the token writer's line count.
 #pragma once

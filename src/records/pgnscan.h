@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The scanning rules of the PGN readers, written once for any character source: the stdio
 // readers of pgn.h and the buffered game-collection reader share them, so both cut and
 // skip exactly alike. A source offers int Get() (EOF at the end) and void Unget(int c).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Positions set up from FEN, X-FEN and Shredder-FEN, refused whole when any part is wrong.
 #include "records/setboard.h"
 

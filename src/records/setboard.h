@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Setting the position from FEN (refusing any text that would corrupt the position) and
 // writing the position as FEN, with the final-position log "GameLog.fen".
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The static evaluation: the sums the position keeps, the pawn structure through its cache, and
 // the pieces' terms.
 #include "search/evaluate.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Static evaluation in hundredths of a pawn from the side to move's view, its piece-square
 // and king tables (black halves mirrored at start-up, the board's piece-square tables too).
 // The cache of the pawn terms of recent pawn structures, which never changes a score, belongs

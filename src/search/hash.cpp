@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The transposition tables: their one block, the probe and store rules of each table, and the
 // thread's own quiescence tables.
 #include "search/hash.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The three transposition tables: an always-replace and a depth-preferred table for the full
 // search, and one for the quiescence search. Allocated once, cleared at every new game, and
 // shared by every search thread: an entry is three words written and read one by one, the key,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The strength limit: the calibrated scale, the node budget, the pick among the better moves and
 // the thinking time.
 #include "search/strength.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The strength limit: the engine plays at a rating of its calibrated scale through a node
 // budget for each move, a pick among the better root moves with bounded noise, and the
 // thinking time a player would take. Owns the budget of the search in progress; the setting

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // A line carried on from the tables, each move checked on the board before it is played.
 #include "search/tableline.h"
 

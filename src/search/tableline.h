@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The line of a search continued from the transposition tables: where the search's own line
 // stops early (a table hit cuts it short), the tables' moves carry it on, each one checked
 // legal on the board. Reads the tables only; keeps no state.

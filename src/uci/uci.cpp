@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The UCI front end: its commands, the go and its limits, the lines it reports while the search
 // runs, and the lines it holds for after the search.
 #include "uci/uci.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The Universal Chess Interface front end, chosen when "uci" comes before any game of the other
 // protocol has begun (the lines of this protocol that came before it are kept and carried out):
 // its command loop, its options, the position it is given (with the moves as the game's

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Cross-builds the engine, its perft and bench tools and the channel probe for TARGET with the
 # repository's toolchain file, in HOST_BUILD/cross/TARGET, and writes the launchers through
 # which the native test programs talk to the cross-built ones:

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # One check of the cross-built engine for TARGET, run on this machine under Wine or qemu:
 #   perft       the public perft suite to depth 5
 #   bench       the bench's node totals equal the native build's (the same search)

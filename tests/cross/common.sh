@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Shared by the cross-build tests: where the cross build of TARGET (windows or aarch64) lives,
 # how its programs run on this machine, and the skip status for a machine without the cross
 # compiler or the emulator (CI installs both, so there the tests run for real).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // pipe_relay.exe PROGRAM [ARGUMENTS]: runs PROGRAM with its standard input on a Win32 anonymous
 // pipe that a thread fills from our own standard input, so that under Wine the child sees a
 // real Windows pipe (one that PeekNamedPipe can look into) rather than a host pipe. Standard

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Ends the Wine server of the cross build's prefix, so that nothing of the test run lingers.
 # usage: stop_wine.sh windows HOST_BUILD SOURCE_DIR
 set -euo pipefail

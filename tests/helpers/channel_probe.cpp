@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Drives the command channel on its real standard input, one operation per argument, and
 // reports each result on standard output, so tests can watch looks, holds and takes through a
 // pipe.

@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # The Debian package of a build: `cpack -G DEB` makes olvenir_VERSION_ARCH.deb; its control
 # data names the package as Debian's tools read it, and unpacked with dpkg-deb it holds exactly
 # the program in /usr/games (stripped, and it runs), the compressed manual page in section 6,

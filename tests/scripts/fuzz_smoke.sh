@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour sanitizers)
 # in BUILD_DIR/fuzz-smoke and runs each one for a short time on its seed corpus, so the
 # targets keep building and the corpora keep passing. The targets run side by side, as many at

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # The layering of src/: each folder includes only itself and the folders below it, in the
 # order board, platform, io, game, records, then search and book side by side (neither
 # includes the other), strong (a second search beside the first, which builds on search),

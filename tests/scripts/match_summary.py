@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+
 """Judges an XBoard match of Olvenir (XBoard's first engine) from XBoard's debug logs.
 
 usage: match_summary.py --games N --pgn PGN --exits EXITS [--ponder-run K]... [--uci-out LOG] DEBUG_LOG...

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # The public perft suite to depth 5 (the deeper counts take minutes), the tool's failure report
 # on a wrong count, and Chess960: the 960 start positions to depth 4 and the middle-game set to
 # depth 5 against the counts kept from stockfish; then the per-move counts of --divide against

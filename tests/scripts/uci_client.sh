@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # An independent UCI client, the npm package node-uci, drives a short session with the real
 # binary (tests/uci-client/session.mjs). The build installs its packages from the lockfile
 # there with "npm ci" into BUILD_DIR/uci-client-packages (a copy of the folder); one installed

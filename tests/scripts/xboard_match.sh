@@ -1,4 +1,7 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Copyright (C) 2026-2027 The Olvenir developers
+#
 # Real games: XBoard arbitrates a short match of Olvenir against Fairy-Max at a fast time
 # control with an increment, both colours, first without and then with pondering. Fails on an
 # illegal move, a loss on time, a crash or hang, a stray output line, or a game without a

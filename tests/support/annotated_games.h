@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Game collections as GUIs and online databases write them: the same games with a clock
 // comment after every move, marks and numeric annotations, variations and comments between
 // the games. A reader must take them for the clean games.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Moves by their coordinate text, as the generators produce them for the position on the
 // board, and the position globals with the key history, for the board tests.
 #pragma once

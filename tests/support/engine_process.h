@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Runs the real olvenir binary (or any program) as a child process with pipes on its standard
 // input and output, for tests that talk to it the way a chess interface does.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Brings the engine's tables up once per test process, the way start-up does in play mode,
 // and puts a position on the board through the real new-game and FEN paths.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // Helpers for tests of the game records: a temporary working directory for the log files
 // (left again when the test ends), whole files and captured standard error as text.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // The real engine started the way an xboard interface starts it (handshake, no pondering), and
 // its answers read up to the reply to a ping.
 #pragma once

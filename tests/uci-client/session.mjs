@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Copyright (C) 2026-2027 The Olvenir developers
+//
 // An independent UCI client (node-uci) drives a short session with the engine: the handshake
 // and its options, setoption, positions, a search to a depth, a mate score, a search on the
 // clock, an infinite search ended by stop, and quit.
