@@ -52,7 +52,7 @@ class DataSet {
   u64 size() const { return phase_.size(); }
   Entries entries(u64 position) const {
     const u64 begin = start_[position];
-    return {&index_[begin], &count_[begin], start_[position + 1] - begin};
+    return {index_.data() + begin, count_.data() + begin, start_[position + 1] - begin};
   }
   i32 phase(u64 position) const { return phase_[position]; }
   i32 scale(u64 position) const { return scale_[position]; }
