@@ -78,18 +78,6 @@ static void DetachInput() {
   }
 }
 
-// Start-up as play mode does it, with a 16 MB table (unless -h says otherwise), no book and
-// no variation.
-static void InitializeBench(int megabytes) {
-  char name[] = "olvenir-bench", no_book[] = "--no-book", no_random[] = "--no-random";
-  char hash[32];
-  std::snprintf(hash, sizeof hash, "--hash-size=%d", megabytes);
-  char* argv[] = {name, hash, no_book, no_random, nullptr};
-  Initialize(4, argv);
-  engine_state.post_thinking = 0;
-  engine_state.ponder = 0;
-}
-
 int main(int argc, char** argv) {
   static strong::StrongSearch strong_search;
   RegisterRootSearch(&strong_search);
@@ -121,7 +109,7 @@ int main(int argc, char** argv) {
   }
   if (count > POSITION_COUNT) count = POSITION_COUNT;
   DetachInput();
-  InitializeBench(megabytes);
+  InitializeInProcess("olvenir-bench", megabytes);
   engine_state.root_search = FindRootSearch(search);
 
   u64 total_nodes = 0;

@@ -536,6 +536,16 @@ void Initialize(int argc, char** argv) {
   NewGame();
 }
 
+void InitializeInProcess(const char* program, i32 hash_megabytes) {
+  char name[32], hash[32], no_book[] = "--no-book", no_random[] = "--no-random";
+  std::snprintf(name, sizeof name, "%s", program);
+  std::snprintf(hash, sizeof hash, "--hash-size=%d", hash_megabytes);
+  char* argv[] = {name, hash, no_book, no_random, nullptr};
+  Initialize(4, argv);
+  engine_state.post_thinking = 0;
+  engine_state.ponder = 0;
+}
+
 bool IsBookRefusedByOption() { return book_refused; }
 
 void Finalize() {

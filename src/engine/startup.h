@@ -22,6 +22,9 @@ extern char MY_FILE_NAME[32];
 // bitboards, the evaluation's tables, the keys, and the settings' start values.
 void InitializeEngineTables();
 void Initialize(int argc, char** argv);
+// Start-up as play mode does it for a program that searches in-process (the bench, the data
+// maker): a table of that many megabytes, no book, no variation, no thinking output, no pondering.
+void InitializeInProcess(const char* program, i32 hash_megabytes);
 void Finalize();
 // --no-book was given: no book unless the interface asks for one.
 bool IsBookRefusedByOption();

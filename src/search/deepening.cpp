@@ -418,6 +418,7 @@ static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* b
   // they look at the stop flag, it sees the end of its time within a share of its own.
   if (clock.on_clock && pool.thread_count > 1 && t.info.poll_interval > HELPER_POLL_INTERVAL)
     t.info.poll_interval = HELPER_POLL_INTERVAL;
+  t.info.poll_interval = NodePollInterval(t.info.poll_interval, pool.limits.node_check_interval);
   // The first node polls at once; the count it brings starts the total at one, the root.
   t.info.pending_nodes = t.info.poll_interval - 1;
   t.info.nodes = 1 - static_cast<u64>(t.info.pending_nodes);

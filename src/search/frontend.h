@@ -58,4 +58,7 @@ struct SearchLimits {
   bool analysis;        // searched for the position's score, not for a move on the clock
   bool least_search;    // ends after its first complete iteration (a limit of zero or less)
   i64 moves_to_go;      // moves left in the control of the clock (0: the rest of the game)
+  // Nodes between two looks at the node limit (0: the search's usual, a few thousand). A small
+  // one holds a small limit closely: self-play at a fixed count a move asks for that.
+  i32 node_check_interval;
 };

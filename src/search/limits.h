@@ -28,3 +28,9 @@ u64 ControlDivisor(u64 sudden_death_divisor, i64 moves_to_go);
 // Both clocks at zero without an increment, beside a limit of another kind, name no clock:
 // interfaces send that for a game without one ("3 plies, no clock").
 bool IsClocklessZero(i64 time_white, i64 time_black, i64 increment_white, i64 increment_black, bool other_limit);
+
+// The nodes between two polls of the main thread: the usual interval, or the closer watch of
+// the node limit that a protocol asked for (0: none).
+inline i32 NodePollInterval(i32 usual, i32 node_check_interval) {
+  return node_check_interval > 0 && node_check_interval < usual ? node_check_interval : usual;
+}

@@ -440,7 +440,8 @@ i32 StrongSearch::FindBestMove(SearchContext& context, Move* best_move, Move* ex
   const ClockBudget budget = MakeClockBudget(clock.time_left, clock.increment, clock.moves_to_go, clock.move_time);
   // The first iteration runs whatever the clock says; its end sets the real limit.
   base.info.time_limit = UNLIMITED_TIME;
-  base.info.poll_interval = budget.timed && budget.hard < SHORT_BUDGET_MS ? SHORT_POLL_INTERVAL : POLL_INTERVAL;
+  base.info.poll_interval = NodePollInterval(
+      budget.timed && budget.hard < SHORT_BUDGET_MS ? SHORT_POLL_INTERVAL : POLL_INTERVAL, context.limits->node_check_interval);
   base.info.pending_nodes = 0;
   base.info.nodes = 1;
   base.info.stop = 0;
