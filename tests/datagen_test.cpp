@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,26 +69,38 @@ TEST_F(DatagenTest, SameSeedSameFileWhateverTheWorkersAnotherSeedAnother) {
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
 
-TEST_F(DatagenTest, EveryLineIsAQuietPositionWithScoreAndResult) {
-  const std::string text = Run("data.txt", 2, 3);
+// Every line a FEN the engine reads, not in check and past the opening plies, with an integer
+// score that is no mate and one of the three results; the count of lines back.
+size_t ExpectDataLines(const std::string& text) {
   const std::vector<std::string> lines = Split(text, '\n');
-  ASSERT_GT(lines.size(), static_cast<size_t>(TINY_GAMES * 10));
-  ASSERT_EQ(text.back(), '\n');
-  std::set<std::string> results;
+  EXPECT_FALSE(text.empty() || text.back() != '\n') << "the last line is whole";
   for (const std::string& line : lines) {
     const std::vector<std::string> fields = Split(line, '|');
-    ASSERT_EQ(fields.size(), 3u) << line;
+    EXPECT_EQ(fields.size(), 3u) << line;
+    if (fields.size() != 3) continue;
     const std::string fen = fields[0].substr(0, fields[0].size() - 1);
-    ASSERT_TRUE(SetUpPosition(fen.c_str())) << line;
+    EXPECT_TRUE(SetUpPosition(fen.c_str())) << line;
     EXPECT_FALSE(IsCheck(game_position)) << line;
     EXPECT_GE(std::atoi(Split(fen, ' ').back().c_str()), FIRST_KEPT_FULLMOVE) << line;
     char* end = nullptr;
     const long score = std::strtol(fields[1].c_str(), &end, 10);
     EXPECT_TRUE(fields[1].front() == ' ' && fields[1].back() == ' ' && *end == ' ') << line;
     EXPECT_FALSE(IsMateEval(static_cast<i32>(score))) << line;
-    results.insert(fields[2]);
+    EXPECT_TRUE(fields[2] == " 1.0" || fields[2] == " 0.5" || fields[2] == " 0.0") << line;
   }
-  for (const std::string& result : results) EXPECT_TRUE(result == " 1.0" || result == " 0.5" || result == " 0.0") << result;
+  return lines.size();
+}
+
+TEST_F(DatagenTest, EveryLineIsAQuietPositionWithScoreAndResult) {
+  EXPECT_GT(ExpectDataLines(Run("data.txt", 2, 3)), static_cast<size_t>(TINY_GAMES * 10));
+}
+
+// The sample of the real run that the tuner's tests read is in the same form.
+TEST(DatagenSampleTest, TheKeptSampleIsInTheSameForm) {
+  std::ifstream file(std::string(OLVENIR_SOURCE_DIR) + "/tests/data/datagen-sample.txt", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(ExpectDataLines(text.str()), 2000u);
 }
 
 TEST_F(DatagenTest, BadArgumentsAreRefusedAndWriteNothing) {
