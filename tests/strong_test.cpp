@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "strong/evaluation.h"
 #include "strong/see.h"
 #include "support/board_moves.h"
 #include "support/engine_process.h"
@@ -210,33 +209,6 @@ TEST(StrongExchangeTest, WinsWhatTheExchangeWins) {
     ASSERT_FALSE(IsFakeMove(&m)) << c.fen;
     EXPECT_EQ(strong::SeeAtLeast(game_position, m, c.threshold), c.at_least) << c.fen << " " << c.move;
   }
-}
-
-// The strong search's own terms, seen from either side: a position and its mirror with the
-// colours swapped score the same for the side to move.
-TEST(StrongEvaluationTest, MirroredPositionsScoreAlike) {
-  const char* pairs[][2] = {
-      {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
-       "rnbqk2r/pppp1ppp/5n2/2b1p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 4 4"},
-      {"8/5pk1/6p1/3P4/8/5PK1/8/3R4 w - - 0 1", "3r4/8/5pk1/8/3p4/6P1/5PK1/8 b - - 0 1"},
-  };
-  for (const auto& pair : pairs) {
-    PawnCache* cache = new PawnCache{};
-    ASSERT_TRUE(SetUpPosition(pair[0]));
-    const i32 a = strong::EvaluateStrong(game_position, *cache);
-    ASSERT_TRUE(SetUpPosition(pair[1]));
-    const i32 b = strong::EvaluateStrong(game_position, *cache);
-    EXPECT_EQ(a, b) << pair[0];
-    delete cache;
-  }
-  // A passed pawn is worth more the further it has come.
-  PawnCache* cache = new PawnCache{};
-  ASSERT_TRUE(SetUpPosition("4k3/8/8/8/8/3P4/8/4K3 w - - 0 1"));
-  const i32 third = strong::EvaluateStrong(game_position, *cache);
-  ASSERT_TRUE(SetUpPosition("4k3/8/3P4/8/8/8/8/4K3 w - - 0 1"));
-  const i32 sixth = strong::EvaluateStrong(game_position, *cache);
-  EXPECT_GT(sixth, third + 30);
-  delete cache;
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ IterationOutcome IterativeDeepening(StrongThread& t, Root& root, i32 max_depth, 
   Move last_best = root.moves[0].move;
   i32 last_score = 0;
   const u64 start_ms = MonotonicMilliseconds();
-  if (!IsCheck(t.base->pos)) t.FrameAt(0)->static_eval = EvaluateStrong(t.base->pos, t.base->pawn_cache);
+  if (!IsCheck(t.base->pos)) t.FrameAt(0)->static_eval = EvaluateStrong(t.base->pos, t.pawns);
   for (i32 depth = start_depth; depth <= max_depth; depth++) {
     for (i32 i = 0; i < root.count; i++) root.moves[i].previous = root.moves[i].score;
     t.base->info.deepest_ply = 0;  // the selective depth is the iteration's own

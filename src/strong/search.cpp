@@ -149,7 +149,7 @@ i32 Quiescence(StrongThread& t, i32 alpha, i32 beta, i32 ply, const Move* last_m
   t.pv_length[ply] = 0;
   if (IsInsufficientMaterial(pos)) return 0;
   const bool in_check = InCheck(pos);
-  if (ply >= MAX_PLY) return in_check ? 0 : EvaluateStrong(pos, t.base->pawn_cache);
+  if (ply >= MAX_PLY) return in_check ? 0 : EvaluateStrong(pos, t.pawns);
 
   const TableHit hit = ProbeQuiescenceTable(*t.base->tables, pos.zobrist_key, ply);
   if (hit.found && (hit.bound == HASH_EXACT || (hit.bound == HASH_LOWER && hit.score >= beta) ||
@@ -159,7 +159,7 @@ i32 Quiescence(StrongThread& t, i32 alpha, i32 beta, i32 ply, const Move* last_m
   i32 best = -INFINITE_SCORE;
   i32 stand = -INFINITE_SCORE;
   if (!in_check) {
-    stand = best = EvaluateStrong(pos, t.base->pawn_cache);
+    stand = best = EvaluateStrong(pos, t.pawns);
     if (best >= beta) return best;
     if (best > alpha) alpha = best;
   }
@@ -214,7 +214,7 @@ i32 Search(StrongThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const Move*
   // here can end sooner than a mate already found.
   if (IsRepetition(pos, f->null_floor) || IsInsufficientMaterial(pos)) return 0;
   const bool in_check = InCheck(pos);
-  if (ply >= MAX_PLY) return in_check ? 0 : EvaluateStrong(pos, t.base->pawn_cache);
+  if (ply >= MAX_PLY) return in_check ? 0 : EvaluateStrong(pos, t.pawns);
   alpha = std::max(alpha, MatedAt(ply));
   beta = std::min(beta, -MatedAt(ply + 1));
   if (alpha >= beta) return alpha;
@@ -229,7 +229,7 @@ i32 Search(StrongThread& t, i32 alpha, i32 beta, i32 depth, i32 ply, const Move*
     return hit.score;
 
   // 4. The static evaluation, and whether it improves on the one two plies before.
-  i32 eval = in_check ? -INFINITE_SCORE : EvaluateStrong(pos, t.base->pawn_cache);
+  i32 eval = in_check ? -INFINITE_SCORE : EvaluateStrong(pos, t.pawns);
   if (!in_check && hit.found && hit.bound != HASH_UPPER && hit.score > eval && !IsMateEval(hit.score)) eval = hit.score;
   if (!in_check && hit.found && hit.bound == HASH_UPPER && hit.score < eval && !IsMateEval(hit.score)) eval = hit.score;
   f->static_eval = in_check ? -INFINITE_SCORE : eval;

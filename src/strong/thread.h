@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Copyright (C) 2026-2027 The Olvenir developers
-// One thread's record in the strong search: its histories, killers, stack of frames and line
-// table, beside the engine's search thread (position, counts, poll) it searches with. The move
+// One thread's record in the strong search: its histories, killers, stack of frames, line
+// table and pawn table, beside the engine's search thread (position, counts, poll) it searches with. The move
 // order and the tree search both work on it; it owns nothing shared.
 #pragma once
 #include "board/move.h"
 #include "search/searchthread.h"
+#include "strong/evaluation.h"
 
 namespace strong {
 
@@ -47,6 +48,7 @@ struct StrongThread {
   i32 root_depth = 0;
   i32 nmp_min_ply = 0;            // verification: no null move before this ply
   Histories histories{};
+  PawnTable pawns{};
   Frame frames[MAX_PLY + 8]{};
   Move pv[MAX_PLY + 1][MAX_PLY + 1]{};
   i32 pv_length[MAX_PLY + 1]{};
