@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <barrier>
+#include <cassert>
+#include <cstdint>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -175,6 +177,8 @@ double MeanSquaredError(const DataSet& data, const std::vector<float>& targets, 
 
 void Train(const DataSet& data, const std::vector<float>& targets, double k, const TrainOptions& options,
            Weights& weights, const Progress& progress) {
+  // The order is kept in 32 bits: four billion positions would not fit in memory anyway.
+  assert(data.size() <= UINT32_MAX);
   std::vector<u32> order(data.size());
   std::iota(order.begin(), order.end(), 0u);
   std::mt19937_64 random(options.seed);
