@@ -97,7 +97,8 @@ TEST(TunerFit, TargetsBlendResultAndScore) {
   }
 }
 
-// A count beyond a byte, an index repeated, and sets appended: the evaluation is what was added.
+// A count beyond a byte, an index repeated, sets appended and split: the evaluation is what was
+// added.
 TEST(TunerDataSet, EvaluatesWhatWasAdded) {
   const Weights weights{{1.0, 10.0}, {2.0, 20.0}, {3.0, 30.0}};
   DataSet first, second;
@@ -108,10 +109,16 @@ TEST(TunerDataSet, EvaluatesWhatWasAdded) {
   first.Append(std::move(second));
   ASSERT_EQ(first.size(), 3u);
   EXPECT_EQ(second.size(), 0u);
-  EXPECT_DOUBLE_EQ(tuner::Evaluation(first, 0, weights), 300.0 - 6.0);
-  EXPECT_DOUBLE_EQ(tuner::Evaluation(first, 1, weights), (-4000.0 + 150.0) * 32 / 64);
-  EXPECT_DOUBLE_EQ(tuner::Evaluation(first, 2, weights), (2.0 + 20.0) / 2);
+  const double expected[3] = {300.0 - 6.0, (-4000.0 + 150.0) * 32 / 64, (2.0 + 20.0) / 2};
+  for (u64 i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(tuner::Evaluation(first, i, weights), expected[i]) << i;
   EXPECT_EQ(first.result(1), 0.5f);
+  const DataSet tail = first.SplitOff(1);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(tail.size(), 2u);
+  EXPECT_DOUBLE_EQ(tuner::Evaluation(first, 0, weights), expected[0]);
+  for (u64 i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(tuner::Evaluation(tail, i, weights), expected[i + 1]) << i;
+  EXPECT_EQ(tail.result(0), 0.5f);
+  EXPECT_EQ(tail.phase(1), 12);
 }
 
 std::vector<tuner::Block> TestBlocks() { return {{"material", 0, 5}, {"piece-square: pawn", 5, 17}, {"tempo", 22, 1}}; }

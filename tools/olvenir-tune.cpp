@@ -46,6 +46,7 @@ constexpr char USAGE[] =
     "  --lambda L       fit to L * result + (1 - L) * the sigmoid of the search's score (default 1)\n"
     "  --k K            the sigmoid's scale, in place of fitting it\n"
     "  --limit N        read at most N positions\n"
+    "  --hold-out F     fit all but the last F of the positions, and report the error on those too\n"
     "  --seed N         of the order the positions are taken in (default 1)\n"
     "  --freeze NAME    keep the weights of the block NAME as they start (may be repeated)\n"
     "  --from FILE      start from the weights of the header FILE, not the built-in ones\n";
@@ -58,6 +59,7 @@ struct Options {
   tuner::TrainOptions train;
   double lambda = 1.0;
   double k = 0.0;  // 0: fitted
+  double hold_out = 0.0;
   u64 limit = 0;
 };
 
@@ -114,6 +116,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     else if (a == "--lambda") ok = OptionValue(argc, argv, &i, 0, 1, &o->lambda);
     else if (a == "--k") ok = OptionValue(argc, argv, &i, 1e-6, 1e3, &o->k);
     else if (a == "--limit") ok = OptionValue(argc, argv, &i, 1, 4e9, &o->limit);
+    else if (a == "--hold-out") ok = OptionValue(argc, argv, &i, 0, 1, &o->hold_out);
     else if (a.size() > 1 && a[0] == '-') ok = Fail("unknown option " + a + "\n" + USAGE);
     else o->data.push_back(a);
     if (!ok) return false;
@@ -195,42 +198,83 @@ std::string Count(u64 n, const char* noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-std::string Origin(const Options& o, const tuner::LoadReport& report, double k, double before, double after) {
+// A set of positions with what each is fitted to.
+struct Scored {
+  tuner::DataSet data;
+  std::vector<float> targets;
+  double Error(const tuner::Weights& weights, double k, i32 threads) const {
+    return tuner::MeanSquaredError(data, targets, weights, k, threads);
+  }
+};
+
+// The mean squared errors of the fitted positions and of the held-out ones.
+struct Errors {
+  double fitted;
+  double held;
+};
+
+std::string Origin(const Options& o, const tuner::LoadReport& report, u64 held, double k, Errors before, Errors after) {
   std::string files;
   for (const std::string& path : o.data) files += (files.empty() ? "" : ", ") + path;
   char text[512];
   std::snprintf(text, sizeof text,
                 ", K %.6f, lambda %g, %d epochs at rate %g (decay %g, batch %llu, seed %llu): mean squared error %.6f "
-                "before, %.6f after.",
+                "before, %.6f after",
                 k, o.lambda, o.train.epochs, o.train.rate, o.train.decay, static_cast<unsigned long long>(o.train.batch),
-                static_cast<unsigned long long>(o.train.seed), before, after);
-  return "from " + files + " (" + Count(report.kept, "position") + ", " + Count(report.dropped, "dropped line") + ")" +
-         text;
+                static_cast<unsigned long long>(o.train.seed), before.fitted, after.fitted);
+  std::string out = "from " + files + " (" + Count(report.kept, "position") + ", " +
+                    Count(report.dropped, "dropped line") + ")" + text;
+  if (held > 0) {
+    std::snprintf(text, sizeof text, "; on the last %llu, held out: %.6f before, %.6f after",
+                  static_cast<unsigned long long>(held), before.held, after.held);
+    out += text;
+  }
+  return out + ".";
+}
+
+// Errors of the weights on both sets, printed as "error WHEN" and "held-out error WHEN".
+Errors Measure(const Scored& fit, const Scored& held, const tuner::Weights& weights, double k, i32 threads,
+               const char* when, const char* note) {
+  const Errors e{fit.Error(weights, k, threads), held.data.size() > 0 ? held.Error(weights, k, threads) : 0.0};
+  std::printf("error %s %.6f%s\n", when, e.fitted, note);
+  if (held.data.size() > 0) std::printf("held-out error %s %.6f%s\n", when, e.held, note);
+  std::fflush(stdout);
+  return e;
 }
 
 int Run(const Options& o) {
   tuner::Weights weights;
   tuner::TrainOptions train = o.train;
   if (!StartWeights(o, &weights) || !FrozenWeights(o, &train.frozen)) return 2;
-  tuner::DataSet data;
+  Scored fit, held;
   tuner::LoadReport report;
-  if (!Load(o, data, report)) return 1;
-  const double k = o.k > 0 ? o.k : tuner::FitK(data, weights, train.threads);
+  if (!Load(o, fit.data, report)) return 1;
+  const u64 kept = fit.data.size();
+  held.data = fit.data.SplitOff(kept - static_cast<u64>(static_cast<double>(kept) * o.hold_out));
+  if (fit.data.size() == 0) {
+    Fail("--hold-out leaves no position to fit");
+    return 1;
+  }
+  if (held.data.size() > 0)
+    std::printf("fitting the first %llu positions, holding out the last %llu\n",
+                static_cast<unsigned long long>(fit.data.size()), static_cast<unsigned long long>(held.data.size()));
+  const double k = o.k > 0 ? o.k : tuner::FitK(fit.data, weights, train.threads);
   std::printf("K %.6f%s\n", k, o.k > 0 ? " (given)" : " (fitted)");
-  const std::vector<float> targets = tuner::Targets(data, k, o.lambda);
-  const double before = tuner::MeanSquaredError(data, targets, weights, k, train.threads);
-  std::printf("error before %.6f\n", before);
-  std::fflush(stdout);
+  fit.targets = tuner::Targets(fit.data, k, o.lambda);
+  held.targets = tuner::Targets(held.data, k, o.lambda);
+  const Errors before = Measure(fit, held, weights, k, train.threads, "before", "");
   auto start = std::chrono::steady_clock::now();
-  tuner::Train(data, targets, k, train, weights, [&](i32 epoch, double error, double rate) {
-    std::printf("epoch %d/%d error %.6f rate %g (%.1f s)\n", epoch, train.epochs, error, rate, Seconds(start));
+  tuner::Train(fit.data, fit.targets, k, train, weights, [&](i32 epoch, double error, double rate) {
+    std::printf("epoch %d/%d error %.6f", epoch, train.epochs, error);
+    if (held.data.size() > 0) std::printf(" held-out %.6f", held.Error(weights, k, train.threads));
+    std::printf(" rate %g (%.1f s)\n", rate, Seconds(start));
     std::fflush(stdout);
     start = std::chrono::steady_clock::now();
   });
   const std::vector<tuner::Rounded> rounded = tuner::Round(weights);
-  const double after = tuner::MeanSquaredError(data, targets, tuner::Unrounded(rounded), k, train.threads);
-  std::printf("error after %.6f (the weights as written)\n", after);
-  if (!WriteFile(o.output, tuner::WeightsHeader(Blocks(), rounded, Origin(o, report, k, before, after)))) return 1;
+  const Errors after = Measure(fit, held, tuner::Unrounded(rounded), k, train.threads, "after", " (the weights as written)");
+  const std::string origin = Origin(o, report, held.data.size(), k, before, after);
+  if (!WriteFile(o.output, tuner::WeightsHeader(Blocks(), rounded, origin))) return 1;
   std::printf("wrote %s\n", o.output.c_str());
   return 0;
 }

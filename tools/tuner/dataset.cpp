@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 
 namespace tuner {
 
@@ -15,6 +16,12 @@ template <typename T>
 void MoveAfter(std::vector<T>& to, std::vector<T>& from) {
   to.insert(to.end(), from.begin(), from.end());
   std::vector<T>().swap(from);
+}
+
+template <typename T>
+void MoveFrom(std::vector<T>& from, u64 at, std::vector<T>& to) {
+  to.assign(from.begin() + static_cast<std::ptrdiff_t>(at), from.end());
+  from.resize(at);
 }
 
 }  // namespace
@@ -59,6 +66,22 @@ void DataSet::Append(DataSet&& other) {
   MoveAfter(scale_, other.scale_);
   MoveAfter(result_, other.result_);
   MoveAfter(score_, other.score_);
+}
+
+DataSet DataSet::SplitOff(u64 first) {
+  DataSet tail;
+  if (first >= size()) return tail;
+  const u64 cut = start_[first];
+  tail.start_.clear();
+  for (u64 i = first; i < start_.size(); ++i) tail.start_.push_back(start_[i] - cut);
+  start_.resize(first + 1);
+  MoveFrom(index_, cut, tail.index_);
+  MoveFrom(count_, cut, tail.count_);
+  MoveFrom(phase_, first, tail.phase_);
+  MoveFrom(scale_, first, tail.scale_);
+  MoveFrom(result_, first, tail.result_);
+  MoveFrom(score_, first, tail.score_);
+  return tail;
 }
 
 u64 DataSet::bytes() const {

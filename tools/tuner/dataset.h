@@ -48,6 +48,8 @@ class DataSet {
   void AddDense(const i16* counts, i32 weight_count, const Outcome& outcome);
   // Moves every position of `other` after this set's own; `other` is left empty.
   void Append(DataSet&& other);
+  // Moves the positions from `first` on into a set of their own, which it returns.
+  DataSet SplitOff(u64 first);
 
   u64 size() const { return phase_.size(); }
   Entries entries(u64 position) const {
