@@ -54,7 +54,10 @@ std::string MirrorFen(const std::string& fen) {
     return t;
   };
   std::string out;
-  for (const std::string& r : ranks) out += (out.empty() ? "" : "/") + swap_case(r);
+  for (const std::string& r : ranks) {
+    if (!out.empty()) out += '/';
+    out += swap_case(r);
+  }
   if (castling != "-") castling = swap_case(castling);
   if (en_passant != "-") en_passant[1] = en_passant[1] == '3' ? '6' : '3';
   return out + (side == "w" ? " b " : " w ") + castling + " " + en_passant + rest;

@@ -72,7 +72,13 @@ struct AttackMap {
   u64 by_kind[2][PIECE_KINDS];
   u64 all[2];
   u64 twice[2];  // squares attacked by two pieces or more
+  i32 king_attackers[2];  // pieces of each side that attack the enemy king's zone
 };
+
+u64 KingZone(const Position& pos, i32 colour) {
+  const i32 king = FirstBitNumber(pos.pieces_by_type[colour][KING]);
+  return ATTACKS_KING[king] | (1ULL << king);
+}
 
 // The terms of the pawns alone: structure and which pawns are passed.
 template <class Sink>
@@ -98,8 +104,11 @@ void PawnStructure(const Position& pos, Sink& sink, u64 passed[2]) {
   }
 }
 
+template <class Sink>
+void Shelter(const Position& pos, Sink& sink, i32 c);
+
 // The pawn terms through the thread's table.
-void CachedPawnStructure(const Position& pos, ScoreSink& sink, PawnTable& table, u64 passed[2]) {
+PawnEntry& CachedPawnStructure(const Position& pos, ScoreSink& sink, PawnTable& table, u64 passed[2]) {
   const u64 white = pos.pieces_by_type[WHITE][PAWN], black = pos.pieces_by_type[BLACK][PAWN];
   const u64 mix = (white * 0x9E3779B97F4A7C15ULL) ^ (black * 0xC2B2AE3D27D4EB4FULL);
   PawnEntry& e = table.entries[mix >> (64 - PAWN_ENTRY_BITS)];
@@ -110,11 +119,28 @@ void CachedPawnStructure(const Position& pos, ScoreSink& sink, PawnTable& table,
     e.pawns[BLACK] = black;
     e.mg = local.mg;
     e.eg = local.eg;
+    e.shelter_king[WHITE] = e.shelter_king[BLACK] = 0;
   }
   passed[WHITE] = e.passed[WHITE];
   passed[BLACK] = e.passed[BLACK];
   sink.mg += e.mg;
   sink.eg += e.eg;
+  return e;
+}
+
+void CachedShelter(const Position& pos, ScoreSink& sink, PawnEntry& e) {
+  for (i32 c = WHITE; c <= BLACK; c++) {
+    const u8 key = static_cast<u8>(FirstBitNumber(pos.pieces_by_type[c][KING]) + 1);
+    if (e.shelter_king[c] != key) {
+      ScoreSink local;
+      Shelter(pos, local, c);
+      e.shelter_mg[c] = local.mg;
+      e.shelter_eg[c] = local.eg;
+      e.shelter_king[c] = key;
+    }
+    sink.mg += e.shelter_mg[c];
+    sink.eg += e.shelter_eg[c];
+  }
 }
 
 template <class Sink>
@@ -145,6 +171,8 @@ void Pieces(const Position& pos, Sink& sink, AttackMap& map) {
     map.by_kind[c][5] = ATTACKS_KING[own_king];
     map.twice[c] = map.by_kind[c][0] & map.by_kind[c][5];
     map.all[c] = map.by_kind[c][0] | map.by_kind[c][5];
+    map.king_attackers[c] = 0;
+    const u64 enemy_zone = KingZone(pos, e);
     for (const i32 type : {KNIGHT, BISHOP, ROOK, QUEEN}) {
       const i32 kind = KIND_OF_TYPE[type];
       map.by_kind[c][kind] = 0;
@@ -154,6 +182,7 @@ void Pieces(const Position& pos, Sink& sink, AttackMap& map) {
         map.twice[c] |= map.all[c] & attacks;
         map.all[c] |= attacks;
         map.by_kind[c][kind] |= attacks;
+        map.king_attackers[c] += (attacks & enemy_zone) != 0;
         sink.Add(MOBILITY_OFFSET[type] + PopCount(attacks & area), SIGN[c]);
         if (type == ROOK) {
           const u64 file = FILE_A << FileOf(sq);
@@ -190,7 +219,8 @@ void KingSafety(const Position& pos, Sink& sink, const AttackMap& map) {
   for (i32 c = WHITE; c <= BLACK; c++) {
     const i32 e = c ^ 1;
     const i32 king = FirstBitNumber(pos.pieces_by_type[e][KING]);  // the king c attacks
-    const u64 zone = ATTACKS_KING[king] | (1ULL << king);
+    const u64 zone = KingZone(pos, e);
+    sink.Add(W_KING_ATTACKERS + std::min(map.king_attackers[c], KING_ATTACKER_COUNTS - 1), SIGN[c]);
     for (i32 k = 0; k < ATTACKER_KINDS; k++) {
       const i32 kind = k + 1;  // knight, bishop, rook, queen
       sink.Add(W_KING_ZONE_ATTACKS + k, SIGN[c] * PopCount(map.by_kind[c][kind] & zone));
@@ -199,14 +229,19 @@ void KingSafety(const Position& pos, Sink& sink, const AttackMap& map) {
     const u64 diagonal = BishopAttacks(pos, king), straight = RookAttacks(pos, king);
     const u64 checks[ATTACKER_KINDS] = {ATTACKS_KNIGHT[king], diagonal, straight, diagonal | straight};
     for (i32 k = 0; k < ATTACKER_KINDS; k++) sink.Add(W_SAFE_CHECKS + k, SIGN[c] * PopCount(checks[k] & map.by_kind[c][k + 1] & safe));
-    // Shelter and storm about the king of c.
-    const i32 own_king = FirstBitNumber(pos.pieces_by_type[c][KING]);
-    const i32 king_file = std::clamp(FileOf(own_king), 1, 6);
-    const i32 king_rank = RankOf(own_king);
-    for (i32 f = king_file - 1; f <= king_file + 1; f++) {
-      sink.Add(W_KING_SHELTER + NearestPawnRank(pos, c, c, f, king_rank), SIGN[c]);
-      sink.Add(W_KING_STORM + NearestPawnRank(pos, c, e, f, king_rank), SIGN[c]);
-    }
+  }
+}
+
+// Shelter and storm about the king of colour c.
+template <class Sink>
+void Shelter(const Position& pos, Sink& sink, i32 c) {
+  const i32 e = c ^ 1;
+  const i32 own_king = FirstBitNumber(pos.pieces_by_type[c][KING]);
+  const i32 king_file = std::clamp(FileOf(own_king), 1, 6);
+  const i32 king_rank = RankOf(own_king);
+  for (i32 f = king_file - 1; f <= king_file + 1; f++) {
+    sink.Add(W_KING_SHELTER + NearestPawnRank(pos, c, c, f, king_rank), SIGN[c]);
+    sink.Add(W_KING_STORM + NearestPawnRank(pos, c, e, f, king_rank), SIGN[c]);
   }
 }
 
@@ -301,7 +336,8 @@ i32 Blend(i32 mg, i32 eg, i32 phase, i32 scale) {
 i32 EvaluateStrong(const Position& pos, PawnTable& pawns) {
   ScoreSink sink;
   u64 passed[2];
-  CachedPawnStructure(pos, sink, pawns, passed);
+  PawnEntry& entry = CachedPawnStructure(pos, sink, pawns, passed);
+  CachedShelter(pos, sink, entry);
   PieceTerms(pos, sink, passed);
   const i32 white = Blend(sink.mg, sink.eg, Phase(pos), EndgameScale(pos, sink.eg));
   return pos.side_to_move == WHITE ? white : -white;
@@ -312,6 +348,8 @@ void TraceEvaluation(const Position& pos, EvalTrace& trace) {
   TraceSink sink{&trace};
   u64 passed[2];
   PawnStructure(pos, sink, passed);
+  Shelter(pos, sink, WHITE);
+  Shelter(pos, sink, BLACK);
   PieceTerms(pos, sink, passed);
   ScoreSink score;
   for (i32 i = 0; i < WEIGHT_COUNT; i++) score.Add(i, trace.coefficients[i]);

@@ -14,11 +14,16 @@ inline constexpr i32 EVAL_SCALE_FULL = 64;  // the endgame's weight in a normal 
 
 // The pawn terms of recent pawn structures, found by both pawn sets: the pieces move far more
 // often than the pawns. A zeroed entry holds the structure without pawns, which scores 0.
+// Each side's king shelter depends on the pawns and that king's square alone, so it is kept
+// beside them for the last square seen.
 struct PawnEntry {
   u64 pawns[2];
   u64 passed[2];
   i32 mg;
   i32 eg;
+  i32 shelter_mg[2];
+  i32 shelter_eg[2];
+  u8 shelter_king[2];  // the king's square plus one; 0: not yet worked out
 };
 inline constexpr i32 PAWN_ENTRY_BITS = 14;
 struct PawnTable {

@@ -30,6 +30,7 @@ inline constexpr i32 MOBILITY_QUEEN_SIZE = 28;
 inline constexpr i32 RANKS = 8;
 inline constexpr i32 DISTANCES = 8;
 inline constexpr i32 ATTACKER_KINDS = 4;  // knight, bishop, rook, queen
+inline constexpr i32 KING_ATTACKER_COUNTS = 8;  // 0 to 7 or more pieces
 
 // Offsets of the blocks, each after the one before.
 inline constexpr i32 W_MATERIAL = 0;                                   // pawn .. queen
@@ -49,7 +50,8 @@ inline constexpr i32 W_PASSED_ENEMY_KING = W_PASSED_OWN_KING + DISTANCES;
 inline constexpr i32 W_PASSED_BLOCKED = W_PASSED_ENEMY_KING + DISTANCES;  // by rank
 inline constexpr i32 W_PASSED_FREE = W_PASSED_BLOCKED + RANKS;            // by rank
 inline constexpr i32 W_KING_ZONE_ATTACKS = W_PASSED_FREE + RANKS;         // by attacker kind
-inline constexpr i32 W_SAFE_CHECKS = W_KING_ZONE_ATTACKS + ATTACKER_KINDS;  // by checker kind
+inline constexpr i32 W_KING_ATTACKERS = W_KING_ZONE_ATTACKS + ATTACKER_KINDS;  // by how many pieces attack the zone
+inline constexpr i32 W_SAFE_CHECKS = W_KING_ATTACKERS + KING_ATTACKER_COUNTS;  // by checker kind
 inline constexpr i32 W_KING_SHELTER = W_SAFE_CHECKS + ATTACKER_KINDS;       // by the pawn's rank, 0: none
 inline constexpr i32 W_KING_STORM = W_KING_SHELTER + RANKS;                 // by the enemy pawn's rank, 0: none
 inline constexpr i32 W_THREAT_BY_PAWN = W_KING_STORM + RANKS;               // by the target's kind
@@ -87,6 +89,7 @@ inline constexpr TermBlock TERM_BLOCKS[] = {
     {"passed pawn: blocked, by rank", W_PASSED_BLOCKED, RANKS},
     {"passed pawn: free path, by rank", W_PASSED_FREE, RANKS},
     {"king safety: zone attacks by kind", W_KING_ZONE_ATTACKS, ATTACKER_KINDS},
+    {"king safety: attackers by count", W_KING_ATTACKERS, KING_ATTACKER_COUNTS},
     {"king safety: safe checks by kind", W_SAFE_CHECKS, ATTACKER_KINDS},
     {"king safety: shelter by rank", W_KING_SHELTER, RANKS},
     {"king safety: storm by rank", W_KING_STORM, RANKS},

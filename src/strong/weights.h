@@ -100,6 +100,8 @@ inline constexpr Weight WEIGHTS[WEIGHT_COUNT] = {
     {0, 0}, {0, 0}, {0, 2}, {2, 6}, {4, 12}, {8, 24}, {12, 40}, {0, 0},
     // king safety: zone attacks by kind
     {6, 0}, {6, 0}, {8, 0}, {10, 2},
+    // king safety: attackers by count
+    {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
     // king safety: safe checks by kind
     {20, 4}, {14, 4}, {20, 4}, {14, 4},
     // king safety: shelter by rank
