@@ -16,6 +16,7 @@
 #include "search/budget.h"
 #include "search/deepening.h"
 #include "search/strength.h"
+#include "strong/strong.h"
 #include "support/engine_setup.h"
 
 namespace {
@@ -56,7 +57,17 @@ class StrengthTest : public testing::Test {
   static Result Think() {
     Move best{};
     FindBestMove(&best, nullptr, game_state.no_last_move ? nullptr : &game_state.last_move);
-    return {IsFakeMove(&best) ? "none" : WrittenMove(&best), EngineSearch().main.info.nodes};
+    return {IsFakeMove(&best) ? "none" : WrittenMove(&best), SearchNodes()};
+  }
+  // The search that played the last move.
+  static std::string LastSearch() { return EngineSearch().last_search->Name(); }
+  // The strong search as the program registers it, chosen by the Search option when asked.
+  static void ChooseSearch(const char* name) {
+    static strong::StrongSearch strong_search;
+    static const bool registered = RegisterRootSearch(&strong_search);
+    ASSERT_TRUE(registered);
+    engine_state.root_search = FindRootSearch(name);
+    ASSERT_GE(engine_state.root_search, 0) << name;
   }
 };
 
@@ -73,13 +84,14 @@ TEST_F(StrengthTest, LimitSearchesLessAndPlaysOtherGoodMoves) {
   EXPECT_GE(differing, 4) << "of " << std::size(OPEN_POSITIONS);
 }
 
-// The settings change the search only while the limit is on and below the top, where the
-// limit is the full search itself.
-TEST_F(StrengthTest, LimitOffOrAtTheTopIsTheFullSearchNodeForNode) {
+// The settings change the search only while the limit is on and below the classic search's
+// top, where the limit is the full classic search itself.
+TEST_F(StrengthTest, LimitOffOrAtTheClassicTopIsTheFullSearchNodeForNode) {
+  ChooseSearch("classic");
   for (const char* fen : {OPEN_POSITIONS[0], OPEN_POSITIONS[3]}) {
     SetUp(fen, 6, 0);
     const Result full = Think();
-    SetUp(fen, 6, STRENGTH_ELO_MAX);
+    SetUp(fen, 6, STRENGTH_ELO_CLASSIC);
     const Result top = Think();
     EXPECT_EQ(top.nodes, full.nodes) << fen;
     EXPECT_EQ(top.move, full.move) << fen;
@@ -88,6 +100,56 @@ TEST_F(StrengthTest, LimitOffOrAtTheTopIsTheFullSearchNodeForNode) {
     const Result off = Think();
     EXPECT_EQ(off.nodes, full.nodes) << fen;
     EXPECT_EQ(off.move, full.move) << fen;
+  }
+}
+
+// While the limit is on, the setting chooses the search, whatever the Search option says: the
+// classic one up to its own top, the strong one above; with the limit off, the option does.
+TEST_F(StrengthTest, TheSettingChoosesTheSearchWhileTheLimitIsOn) {
+  struct Case {
+    const char* chosen;
+    i32 elo;  // 0: the limit off
+    const char* plays;
+  };
+  const Case cases[] = {
+      {"strong", STRENGTH_ELO_MIN, "classic"}, {"strong", STRENGTH_ELO_CLASSIC, "classic"},
+      {"classic", STRENGTH_ELO_CLASSIC + 1, "strong"}, {"classic", STRENGTH_ELO_MAX, "strong"},
+      {"strong", STRENGTH_ELO_MAX, "strong"},  {"classic", 0, "classic"},
+      {"strong", 0, "strong"},
+  };
+  for (const Case& c : cases) {
+    ChooseSearch(c.chosen);
+    SetUp(OPEN_POSITIONS[1], 3, c.elo);
+    if (c.elo == 0) engine_state.strength_elo = STRENGTH_ELO_MAX;  // left over from before
+    Think();
+    EXPECT_EQ(LastSearch(), c.plays) << c.chosen << " at " << c.elo;
+  }
+}
+
+// Above the classic search's top the strong search plays within a node budget that grows with
+// the setting, up to the top, where it is the full strong search node for node.
+TEST_F(StrengthTest, StrongSettingsSearchMoreUpToTheFullStrongSearchAtTheTop) {
+  constexpr i32 PLIES = 16;
+  for (const char* fen : {OPEN_POSITIONS[2], OPEN_POSITIONS[5]}) {
+    ChooseSearch("strong");
+    SetUp(fen, PLIES, 0);
+    const Result full = Think();
+    ChooseSearch("classic");
+    u64 before = 0;
+    for (const i32 elo : {STRENGTH_ELO_CLASSIC + 1, 2300, 2500, STRENGTH_ELO_MAX - 1}) {
+      SetUp(fen, PLIES, elo);
+      const Result limited = Think();
+      EXPECT_GE(limited.nodes, before) << fen << " at " << elo;
+      EXPECT_LE(limited.nodes, full.nodes) << fen << " at " << elo;
+      if (elo == STRENGTH_ELO_CLASSIC + 1) {
+        EXPECT_LT(limited.nodes * 5, full.nodes) << fen;
+      }
+      before = limited.nodes;
+    }
+    SetUp(fen, PLIES, STRENGTH_ELO_MAX);
+    const Result top = Think();
+    EXPECT_EQ(top.nodes, full.nodes) << fen;
+    EXPECT_EQ(top.move, full.move) << fen;
   }
 }
 

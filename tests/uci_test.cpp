@@ -126,7 +126,7 @@ TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
       "option name Move Overhead type spin default 100 min 0 max 5000",
       "option name UCI_Chess960 type check default false",
       "option name UCI_LimitStrength type check default false",
-      "option name UCI_Elo type spin default 1500 min 600 max 2000",
+      "option name UCI_Elo type spin default 1500 min 600 max 2800",
       "option name MultiPV type spin default 1 min 1 max 256",
       "option name Threads type spin default 1 min 1 max 256",
       "option name Search type combo default classic var classic var strong",
@@ -170,14 +170,15 @@ TEST(UciTest, CommandsAnswerAsTheProtocolAsks) {
        {"setoption name UCI_LimitStrength value 1"},
        {"info string option UCI_LimitStrength: value '1' refused"}},
       {"rating below, above and beside the range",
-       {"setoption name UCI_Elo value 599", "setoption name UCI_Elo value 2001", "setoption name UCI_Elo value 1500x",
+       {"setoption name UCI_Elo value 599", "setoption name UCI_Elo value 2801", "setoption name UCI_Elo value 1500x",
         "setoption name UCI_Elo value"},
-       {"info string option UCI_Elo: value '599' refused", "info string option UCI_Elo: value '2001' refused",
+       {"info string option UCI_Elo: value '599' refused", "info string option UCI_Elo: value '2801' refused",
         "info string option UCI_Elo: value '1500x' refused", "info string option UCI_Elo: value '' refused"}},
       {"options are taken quietly",
        {"setoption name Hash value 8", "setoption name clear hash", "setoption name Move Overhead value 30",
         "setoption name OwnBook value false", "setoption name Ponder value false", "setoption name multipv value 256",
-        "setoption name uci_limitstrength value TRUE", "setoption name UCI_Elo value 600", "setoption name UCI_Elo value 2000"},
+        "setoption name uci_limitstrength value TRUE", "setoption name UCI_Elo value 600", "setoption name UCI_Elo value 2000",
+        "setoption name UCI_Elo value 2001", "setoption name UCI_Elo value 2800"},
        {}},
       {"unknown commands and stray stop are ignored", {"xyzzy", "stop", "ponderhit", "register later", ""}, {}},
       {"ucinewgame forgets the position", {mate, "ucinewgame", "go depth 2"}, {"info string go: no position", "bestmove 0000"}},
@@ -375,9 +376,47 @@ TEST(UciTest, StrengthLimitSearchesLessOnItsClockAndLeavesNoTrace) {
   Uci elo({"--no-book", "--no-random", "--elo", "900"});
   const Lines& options = elo.Handshake();
   EXPECT_NE(std::find(options.begin(), options.end(), "option name UCI_LimitStrength type check default true"), options.end());
-  EXPECT_NE(std::find(options.begin(), options.end(), "option name UCI_Elo type spin default 900 min 600 max 2000"),
+  EXPECT_NE(std::find(options.begin(), options.end(), "option name UCI_Elo type spin default 900 min 600 max 2800"),
             options.end());
   EXPECT_EQ(elo.Quit(), 0);
+}
+
+// What an info line says of the search: time, speed and the tables' fill left out.
+std::string SearchedPart(const std::string& info) {
+  return std::regex_replace(info, std::regex(" (time|nps|hashfull) [0-9]+"), "");
+}
+
+Lines LinesWithPv(const Lines& infos) {
+  Lines kept;
+  for (const auto& l : infos)
+    if (l.find(" pv ") != std::string::npos) kept.push_back(l);
+  return kept;
+}
+
+// Above the classic search's top the setting plays the strong search, whatever the Search option
+// says: on its clock its lines are the full strong search's, node for node, until its budget
+// ends it far short of the depth the full search is given here.
+TEST(UciTest, StrengthAboveTheClassicTopPlaysTheStrongSearchWithinItsBudget) {
+  const Lines position{"ucinewgame", "position startpos moves e2e4 e7e5 g1f3 b8c6"};
+  Uci full({"--no-book", "--no-random", "--search", "strong"});
+  full.Exchange(position);
+  Lines infos;
+  full.Go("go depth 18", &infos);
+  const Lines reference = LinesWithPv(infos);
+  ASSERT_EQ(reference.size(), 18u);
+  EXPECT_EQ(full.Quit(), 0);
+
+  Uci limited({"--no-book", "--no-random", "--elo", "2300"});
+  limited.Exchange({"setoption name Search value classic"});
+  limited.Exchange(position);
+  const std::string best = limited.Go("go wtime 10000 btime 10000 winc 100 binc 100", &infos);
+  EXPECT_TRUE(std::regex_match(best, std::regex("bestmove [a-h][1-8][a-h][1-8].*"))) << best;
+  const Lines lines = LinesWithPv(infos);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_LT(lines.size(), reference.size());
+  for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(SearchedPart(lines[i]), SearchedPart(reference[i]));
+  EXPECT_LT(InfoField(lines.back(), "nodes") * 10, InfoField(reference.back(), "nodes")) << lines.back();
+  EXPECT_EQ(limited.Quit(), 0);
 }
 
 TEST(UciTest, SearchmovesLimitsTheRootMoves) {

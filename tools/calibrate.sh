@@ -10,13 +10,19 @@
 # usage: tools/calibrate.sh [options] OUTDIR
 #   -e ENGINE   the olvenir binary (default: build/olvenir)
 #   -m MATCH    the match runner (default: ../shared/tools/match.sh beside the repository)
-#   -p PLAN     the matches, one "SETTING OPPONENT GAMES" a line; SETTING is a rating of
-#               --elo or "full"; OPPONENT a pool engine (fairymax, hoichess, phalanx) or a
-#               setting (default: tools/calibrate-plan.txt)
+#   -p PLAN     the matches, one "SETTING OPPONENT GAMES [PART]" a line; SETTING is a rating
+#               of --elo or "full" (the classic search at full strength); OPPONENT a pool engine
+#               (fairymax, hoichess, phalanx, glaurung, toga2) or a setting; PART 2, 3 and so on
+#               plays more games of the same match beside the first, in folder A-vs-B.PART, from
+#               the openings after those of the match's lines above it (an even number of games
+#               in each keeps every opening's two colours in one part)
+#               (default: tools/calibrate-plan.txt)
 #   -P FILE     opening positions, each played with both colours (default: tools/calibrate-openings.fen)
 #   -t TC       time control (default: 10+0.1)
 #   -j N        matches at once (default: 3)
 #   -f          fit and plot only, from the matches already in OUTDIR
+#   -r FILE     ratings measured before, as lines of ratings.txt, drawn in the plot beside this
+#               run's (for example tools/calibrate-classic.txt, the classic search's settings)
 # Output in OUTDIR: one folder per match (A-vs-B; a second folder of the same match may be
 # added as A-vs-B.2), results.txt, ratings.txt (the table) and calibration.png.
 set -euo pipefail
@@ -29,10 +35,11 @@ openings=$root/tools/calibrate-openings.fen
 tc=10+0.1
 jobs=3
 fit_only=0
-top=2000  # the highest setting: the full search
+earlier=
+classic_top=2000  # the classic search's top setting: "full", the classic search at full strength
 
 usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
-while getopts "e:m:p:P:t:j:fh" option; do
+while getopts "e:m:p:P:t:j:fr:h" option; do
   case $option in
     e) engine=$OPTARG ;;
     m) match=$OPTARG ;;
@@ -41,6 +48,7 @@ while getopts "e:m:p:P:t:j:fh" option; do
     t) tc=$OPTARG ;;
     j) jobs=$OPTARG ;;
     f) fit_only=1 ;;
+    r) earlier=$OPTARG ;;
     *) usage ;;
   esac
 done
@@ -55,10 +63,22 @@ pool_command() {
     fairymax) echo "setarch -R fairymax" ;;  # without address randomisation it does not crash
     hoichess) echo "hoichess" ;;
     phalanx) echo "phalanx" ;;
+    glaurung) echo "glaurung" ;;
+    toga2) echo "toga2" ;;
     *) return 1 ;;
   esac
 }
-POOL_RATINGS="fairymax=1855 hoichess=1806 phalanx=2521"
+POOL_RATINGS="fairymax=1855 hoichess=1806 phalanx=2521 glaurung=2793 toga2=2850"
+
+# The UCI engines of the pool play through polyglot without their own books. Polyglot sets
+# their tables and threads from XBoard's memory and cores commands: 64 MB (no cache for endgame
+# tables is asked for beside them) and one thread, for both sides of the match.
+pool_uci_options() {
+  case $1 in
+    glaurung | toga2) echo "OwnBook=false" ;;
+    *) return 1 ;;
+  esac
+}
 
 side_command() {
   if pool_command "$1" >/dev/null; then
@@ -74,10 +94,30 @@ side_name() {
   if pool_command "$1" >/dev/null; then echo "$1"; else echo "olvenir-$1"; fi
 }
 
+# The openings of a part: those after the ones the parts before it in the plan play (each opening
+# twice, with both colours), from the number of their games, going round the file.
+part_openings() {
+  local before=$1 file=$2
+  local skip=$(((before + 1) / 2))
+  grep -v '^#' "$openings" | grep -v '^[[:space:]]*$' >"$file.all"
+  local count
+  count=$(wc -l <"$file.all")
+  skip=$((skip % count))
+  { tail -n +$((skip + 1)) "$file.all"; head -n "$skip" "$file.all"; } >"$file"
+  rm -f "$file.all"
+}
+
 play() {
-  local a=$1 b=$2 games=$3
-  local dir=$out/$a-vs-$b
-  nice -n 5 "$match" -n "$(side_name "$a")" -N "$(side_name "$b")" -P "$openings" \
+  local a=$1 b=$2 games=$3 part=$4 before=$5
+  local dir=$out/$a-vs-$b start=$openings
+  local -a uci=()
+  if ((part > 1)); then
+    dir=$dir.$part
+    start=$dir.openings.fen
+    part_openings "$before" "$start"
+  fi
+  if options=$(pool_uci_options "$b"); then uci=(-U -O "$options" -x "-defaultCacheSizeEGTB 0"); fi
+  nice -n 5 "$match" -n "$(side_name "$a")" -N "$(side_name "$b")" -P "$start" "${uci[@]}" \
     "$(side_command "$a")" "$(side_command "$b")" "$games" "$tc" "$dir" >"$dir.log" 2>&1 || true
   tail -n 1 "$dir.log"
 }
@@ -85,10 +125,12 @@ play() {
 if ((!fit_only)); then
   [[ -x $engine ]] || { echo "no engine $engine" >&2; exit 1; }
   [[ -x $match ]] || { echo "no match runner $match (use -m)" >&2; exit 1; }
-  while read -r a b games _; do
+  declare -A played  # games of each match in the plan's lines so far
+  while read -r a b games part _; do
     [[ -z ${a:-} || $a == \#* ]] && continue
     while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
-    play "$a" "$b" "$games" &
+    play "$a" "$b" "$games" "${part:-1}" "${played[$a-vs-$b]:-0}" &
+    played[$a-vs-$b]=$((${played[$a-vs-$b]:-0} + games))
   done <"$plan"
   wait
 fi
@@ -192,23 +234,35 @@ EOF
 
 # The plot: measured rating with its error bar against the setting, and the line where they agree.
 full=$(awk '$1 == "full" {print $2, $3}' "$out/ratings.txt")
-# "full" is the top setting, where the limit is the full search.
-grep -v '^#' "$out/ratings.txt" | awk -v top="$top" '{ if ($1 == "full") $1 = top; print }' | sort -n >"$out/settings.dat"
+# "full" is the classic search's top setting, where its limit is the full search; the settings
+# above it play the strong search.
+as_points() { grep -v '^#' "$1" | awk -v top="$classic_top" '{ if ($1 == "full") $1 = top; print }' | sort -n; }
+as_points "$out/ratings.txt" >"$out/settings.dat"
+plots="'$out/settings.dat' using 1:2:3 with yerrorbars pointtype 7 title 'measured'"
+if [[ -n $earlier ]]; then
+  as_points "$earlier" >"$out/earlier.dat"
+  plots="$plots, '$out/earlier.dat' using 1:2:3 with yerrorbars pointtype 5 title 'measured earlier (-r)'"
+  [[ -z $full ]] && full=$(awk '$1 == "full" {print $2, $3}' "$earlier")
+fi
+right=$(cat "$out"/*.dat | awk -v top="$classic_top" '$1 > top { top = $1 } END { print top + 100 }')
 {
-  echo "set terminal pngcairo size 800,600 noenhanced"
+  echo "set terminal pngcairo size 900,650 noenhanced"
   echo "set output '$out/calibration.png'"
   echo "set title 'Strength limit at $tc: measured rating against setting (95% error bars)'"
   echo "set xlabel 'setting (UCI_Elo, --elo)'"
   echo "set ylabel 'measured rating (anchored to published ratings)'"
   echo "set key left top"
   echo "set grid"
-  echo "set xrange [500:2100]"
-  echo "set yrange [300:2300]"
+  echo "set xrange [500:$right]"
+  echo "set yrange [300:$((right + 200))]"
+  echo "set arrow from $classic_top,300 to $classic_top,$((right + 200)) nohead dashtype 4"
+  echo "set label 'classic search' at $((classic_top - 380)),400"
+  echo "set label 'strong search' at $((classic_top + 30)),400"
   if [[ -n $full ]]; then
     read -r full_rating full_error <<<"$full"
-    echo "set label 'full strength $full_rating ± $full_error' at 1250,$((full_rating + 80))"
-    echo "set arrow from 500,$full_rating to 2100,$full_rating nohead dashtype 3"
+    echo "set label 'classic at full strength $full_rating ± $full_error' at 1000,$((full_rating + 80))"
+    echo "set arrow from 500,$full_rating to $classic_top,$full_rating nohead dashtype 3"
   fi
-  echo "plot x title 'measured = setting' dashtype 2, '$out/settings.dat' using 1:2:3 with yerrorbars pointtype 7 title 'measured'"
+  echo "plot x title 'measured = setting' dashtype 2, $plots"
 } | gnuplot
 echo "plot: $out/calibration.png"

@@ -6,11 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "board/generate.h"
 #include "board/makemove.h"
@@ -395,18 +393,6 @@ static void PrepareCounters(SearchThread& t) {
   t.info.in_iid = 0;
 }
 
-// Spends what is left of a player's thinking time, polling the input as the search does, after
-// a search that ended by its own limits.
-static void WaitLikeAPlayer(SearchThread& t) {
-  // A search stopped by a command (the order to move now, a new position) answers at once.
-  const bool commanded = t.info.stop && !IsStrengthNodeLimitReached(t.pool->strength, t.info.nodes);
-  const u64 target = StrengthThinkingTarget(t.pool->strength, t.info.time_limit, commanded);
-  while (SearchElapsed(t.info) < target) {
-    if (PollCommandsNow(*t.pool)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(STRENGTH_WAIT_STEP_MS));
-  }
-}
-
 static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* best_move, Move* expected_reply,
                               const Move* last_move, i32 limit, i32* completed) {
   Position& pos = t.pos;
@@ -456,7 +442,7 @@ static i32 IterativeDeepening(SearchThread& t, const SearchClock& clock, Move* b
     }
     if (d + ONE_PLY > limit || !StrengthNextIterationFits(pool.strength, t.info.nodes, t.info.nodes - nodes_before)) break;
   }
-  WaitLikeAPlayer(t);
+  WaitLikeAPlayer(t, t.info.time_limit);
 
   if (best_move) *best_move = chosen;
   if (expected_reply) {
@@ -608,7 +594,7 @@ static i32 ClassicFindBestMove(SearchContext& context, Move* best_move, Move* ex
   pool.defer_busy_moves = pool.thread_count > 1;
   t.published_nodes.store(0, std::memory_order_relaxed);
   // Set before any helper starts: helpers read it for the whole search.
-  StartStrengthSearch(pool.strength);
+  StartStrengthSearch(pool.strength, StrengthScale::CLASSIC);
   pool.main_completed_depth.store(0, std::memory_order_relaxed);
   // The clock runs from before the helpers start: starting many of them takes time of its own.
   StartSearchClock(t.info);

@@ -4,6 +4,9 @@
 // at the stop flag, every so many nodes.
 #include "search/poll.h"
 
+#include <chrono>
+#include <thread>
+
 #include "game/game.h"
 #include "io/channel.h"
 #include "platform/clock.h"
@@ -96,3 +99,12 @@ bool CountNodeAndPoll(SearchThread& t) {
   return t.id == 0 ? Poll(t) : HelperPoll(t);
 }
 
+void WaitLikeAPlayer(SearchThread& t, u64 budget) {
+  // A search stopped by a command (the order to move now, a new position) answers at once.
+  const bool commanded = t.info.stop && !IsStrengthNodeLimitReached(t.pool->strength, t.info.nodes);
+  const u64 target = StrengthThinkingTarget(t.pool->strength, budget, commanded);
+  while (SearchElapsed(t.info) < target) {
+    if (PollCommandsNow(*t.pool)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(STRENGTH_WAIT_STEP_MS));
+  }
+}

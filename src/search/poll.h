@@ -20,5 +20,9 @@ bool PollCommandsNow(SearchPool& pool);
 bool IsNodeLimitReached(const SearchPool& pool);
 // The budget is spent and the main thread has completed an iteration.
 bool IsTimeLimitReached(const SearchPool& pool);
+// After a search that ended by its own limits, spends what is left of the thinking time a
+// player at the strength limit would take on a move of that budget (centiseconds), polling the
+// input as the search does.
+void WaitLikeAPlayer(SearchThread& t, u64 budget);
 // Counts one full-search node; true when the search must stop now.
 bool CountNodeAndPoll(SearchThread& t);

@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "search/poll.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ SearchContext ContextOfGame(SearchPool& pool, const Move* last_move) {
   context.last_move = last_move;
   context.game_ply = game_state.ply_count;
   context.depth_limit = engine_state.depth_limit;
-  context.threads = engine_state.threads;
+  // A limited strength plays one thread: its weakening was measured in one thread's nodes.
+  context.threads = engine_state.limit_strength ? 1 : engine_state.threads;
   context.limits = &pool.limits;
   // The moves left to the control, as UCI's movestogo tells them (the xboard protocol's level
   // gives moves per control, not the moves left).
@@ -92,6 +94,13 @@ i32 FindRootSearch(const char* name) {
 }
 
 RootSearch& ChosenRootSearch() {
+  // A limited strength is measured in one search's nodes, whatever search is chosen: the classic
+  // one up to its own full strength, the strong one above.
+  if (engine_state.limit_strength) {
+    const i32 strong = FindRootSearch(STRENGTH_STRONG_SEARCH);
+    const bool above = StrengthScaleInForce() == StrengthScale::STRONG && strong >= 0;
+    return above ? RootSearchAt(strong) : ClassicRootSearch();
+  }
   const i32 chosen = engine_state.root_search;
   return chosen >= 0 && chosen < RootSearchCount() ? RootSearchAt(chosen) : ClassicRootSearch();
 }

@@ -87,7 +87,8 @@ i32 RootSearchCount();
 RootSearch& RootSearchAt(i32 index);
 // The index of the search of that name, -1 for none.
 i32 FindRootSearch(const char* name);
-// The search engine_state.root_search chooses, the classic one when that index is gone.
+// The search engine_state.root_search chooses, the classic one when that index is gone; while
+// the strength limit is on, the search of the setting's scale (the classic one below its top).
 RootSearch& ChosenRootSearch();
 // The classic search (always registered first).
 RootSearch& ClassicRootSearch();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 #include "board/random.h"
 #include "game/finish.h"
@@ -24,13 +25,24 @@ struct StrengthKnot {
   i32 spread;         // hundredths of a pawn
 };
 
-constexpr StrengthKnot STRENGTH_KNOTS[] = {
+constexpr StrengthKnot CLASSIC_KNOTS[] = {
     {STRENGTH_ELO_MIN, 9.0, 250}, {869, 13.3, 22}, {1284, 14.5, 3},
-    {1483, 15.31, 0},             {1799, 17.5, 0}, {STRENGTH_ELO_MAX, 21.0, 0},
+    {1483, 15.31, 0},             {1799, 17.5, 0}, {STRENGTH_ELO_CLASSIC, 21.0, 0},
 };
-static_assert(STRENGTH_KNOTS[0].elo == STRENGTH_ELO_MIN);
-static_assert(STRENGTH_KNOTS[std::size(STRENGTH_KNOTS) - 1].elo == STRENGTH_ELO_MAX);
-static_assert(STRENGTH_ELO_DEFAULT >= STRENGTH_ELO_MIN && STRENGTH_ELO_DEFAULT <= STRENGTH_ELO_MAX);
+// The strong search plays its best move of a node budget; the first knot is where its budget
+// plays as well as the classic search at full strength.
+constexpr StrengthKnot STRONG_KNOTS[] = {
+    {STRENGTH_ELO_CLASSIC, 14.8, 0},
+    {2300, 16.6, 0},
+    {2500, 17.8, 0},
+    {STRENGTH_ELO_MAX, 21.0, 0},
+};
+static_assert(CLASSIC_KNOTS[0].elo == STRENGTH_ELO_MIN);
+static_assert(CLASSIC_KNOTS[std::size(CLASSIC_KNOTS) - 1].elo == STRENGTH_ELO_CLASSIC);
+static_assert(STRONG_KNOTS[0].elo == STRENGTH_ELO_CLASSIC);
+static_assert(STRONG_KNOTS[std::size(STRONG_KNOTS) - 1].elo == STRENGTH_ELO_MAX);
+static_assert(STRENGTH_ELO_MIN < STRENGTH_ELO_CLASSIC && STRENGTH_ELO_CLASSIC < STRENGTH_ELO_MAX);
+static_assert(STRENGTH_ELO_DEFAULT >= STRENGTH_ELO_MIN && STRENGTH_ELO_DEFAULT <= STRENGTH_ELO_CLASSIC);
 
 // Two plies and the captures below them: the least a player looks at, and enough to see a
 // mate in one.
@@ -43,12 +55,12 @@ constexpr u64 OVERDRAFT = 3;
 // A player takes about half of what the full search would spend on the move.
 constexpr u64 THINKING_SHARE = 2;
 
-// The knot at or below the setting, and its successor.
-StrengthSearch Interpolate(i32 elo) {
+// Between the knot at or below the setting and its successor.
+StrengthSearch Interpolate(std::span<const StrengthKnot> knots, i32 elo) {
   size_t k = 0;
-  while (k + 2 < std::size(STRENGTH_KNOTS) && STRENGTH_KNOTS[k + 1].elo <= elo) ++k;
-  const StrengthKnot& a = STRENGTH_KNOTS[k];
-  const StrengthKnot& b = STRENGTH_KNOTS[k + 1];
+  while (k + 2 < knots.size() && knots[k + 1].elo <= elo) ++k;
+  const StrengthKnot& a = knots[k];
+  const StrengthKnot& b = knots[k + 1];
   const double t = static_cast<double>(elo - a.elo) / static_cast<double>(b.elo - a.elo);
   StrengthSearch s{};
   s.limited = true;
@@ -61,11 +73,19 @@ StrengthSearch Interpolate(i32 elo) {
 
 bool IsValidStrengthElo(i64 elo) { return elo >= STRENGTH_ELO_MIN && elo <= STRENGTH_ELO_MAX; }
 
-void StartStrengthSearch(StrengthSearch& current) {
+StrengthScale StrengthScaleInForce() {
+  return engine_state.limit_strength && engine_state.strength_elo > STRENGTH_ELO_CLASSIC ? StrengthScale::STRONG
+                                                                                         : StrengthScale::CLASSIC;
+}
+
+void StartStrengthSearch(StrengthSearch& current, StrengthScale scale) {
   current = StrengthSearch{};
   if (!engine_state.limit_strength || engine_state.analyze_mode) return;
-  if (!IsValidStrengthElo(engine_state.strength_elo) || engine_state.strength_elo >= STRENGTH_ELO_MAX) return;
-  current = Interpolate(engine_state.strength_elo);
+  const i32 elo = engine_state.strength_elo;
+  if (!IsValidStrengthElo(elo)) return;
+  if (scale == StrengthScale::CLASSIC && elo < STRENGTH_ELO_CLASSIC) current = Interpolate(CLASSIC_KNOTS, elo);
+  if (scale == StrengthScale::STRONG && elo > STRENGTH_ELO_CLASSIC && elo < STRENGTH_ELO_MAX)
+    current = Interpolate(STRONG_KNOTS, elo);
 }
 
 bool IsStrengthLimited(const StrengthSearch& current) { return current.limited; }

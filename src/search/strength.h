@@ -2,19 +2,30 @@
 // Copyright (C) 2026-2027 The Olvenir developers
 //
 // The strength limit: the engine plays at a rating of its calibrated scale through a node
-// budget for each move, a pick among the better root moves with bounded noise, and the
-// thinking time a player would take. Owns the budget of the search in progress; the setting
-// itself lives in engine_state (limit_strength, strength_elo).
+// budget for each move (of the classic search up to its own top, of the strong search above),
+// a pick among the better root moves with bounded noise, and the thinking time a player would
+// take. Owns the budget of the search in progress; the setting itself lives in engine_state
+// (limit_strength, strength_elo).
 #pragma once
 #include "board/types.h"
 
-// The range of the setting. The top is the engine's own measured rating: there the limit is
-// the full search.
+// The range of the setting. The settings up to the classic search's own measured rating play
+// that search, there at full strength; those above it play the strong search, at full strength
+// at the top, its measured rating.
 inline constexpr i32 STRENGTH_ELO_MIN = 600;
-inline constexpr i32 STRENGTH_ELO_MAX = 2000;
+inline constexpr i32 STRENGTH_ELO_CLASSIC = 2000;
+inline constexpr i32 STRENGTH_ELO_MAX = 2800;
 inline constexpr i32 STRENGTH_ELO_DEFAULT = 1500;
+// The root search (by its name) that plays the settings above the classic search's top.
+inline constexpr const char* STRENGTH_STRONG_SEARCH = "strong";
 
 bool IsValidStrengthElo(i64 elo);
+
+// The two scales of the setting, each with its own calibrated node budgets.
+enum class StrengthScale : u8 { CLASSIC, STRONG };
+// The scale the setting in force plays on: the strong one while the limit is on and the setting
+// above the classic search's top, whatever search is chosen.
+StrengthScale StrengthScaleInForce();
 
 // The limit as one search plays it, taken from the setting when the search starts; the pool of
 // the search owns it.
@@ -28,8 +39,9 @@ struct StrengthSearch {
 // Whether the search about to start (or running) plays below full strength: the limit is on,
 // below the top, and the search is the engine's own move or a ponder search, not analysis.
 bool IsStrengthLimited(const StrengthSearch& current);
-// Called at the start of every search: takes the setting in force for this one.
-void StartStrengthSearch(StrengthSearch& current);
+// Called at the start of every search: takes the setting in force for this one, as the search of
+// that scale plays it (beyond its own range, at full strength).
+void StartStrengthSearch(StrengthSearch& current, StrengthScale scale);
 // The depth of the first iteration, in quarter plies (12, three plies, at full strength).
 i32 StrengthFirstDepth(const StrengthSearch& current);
 // How far below the best score so far a root move is still searched for an exact score.

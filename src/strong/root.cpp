@@ -20,7 +20,9 @@
 #include "search/rootsearch.h"
 #include "search/budget.h"
 #include "search/limits.h"
+#include "search/poll.h"
 #include "search/pool.h"
+#include "search/strength.h"
 #include "strong/evaluation.h"
 #include "strong/table.h"
 
@@ -232,6 +234,7 @@ IterationOutcome IterativeDeepening(StrongThread& t, Root& root, i32 max_depth, 
   const u64 start_ms = MonotonicMilliseconds();
   if (!IsCheck(t.base->pos)) t.FrameAt(0)->static_eval = EvaluateStrong(t.base->pos, t.pawns);
   for (i32 depth = start_depth; depth <= max_depth; depth++) {
+    const u64 nodes_before = t.base->info.nodes + static_cast<u64>(t.base->info.pending_nodes);
     for (i32 i = 0; i < root.count; i++) root.moves[i].previous = root.moves[i].score;
     t.base->info.deepest_ply = 0;  // the selective depth is the iteration's own
     if (main) {
@@ -283,6 +286,8 @@ IterationOutcome IterativeDeepening(StrongThread& t, Root& root, i32 max_depth, 
     if (depth == 1 && budget.timed) t.base->info.time_limit = budget.hard / 10;
     if (IsSoftLimitPassed(budget, MonotonicMilliseconds() - start_ms, stable, depth > 4 ? drop : 0)) break;
     if (IsMateEval(out.score) && depth > 2 * (KING_CAPTURE - std::abs(out.score)) / 8 + 4 && IsOnClockNow()) break;
+    const u64 nodes = t.base->info.nodes + static_cast<u64>(t.base->info.pending_nodes);
+    if (!StrengthNextIterationFits(main->pool->strength, nodes, nodes - nodes_before)) break;
   }
   return out;
 }
@@ -361,17 +366,12 @@ void StrongSearch::Clear() {
 }
 
 u64 StrongSearch::Nodes(const SearchPool& pool) const {
-  if (delegated_) return ClassicRootSearch().Nodes(pool);
   u64 nodes = threads_[0] != nullptr ? threads_[0]->base->info.nodes + static_cast<u64>(threads_[0]->base->info.pending_nodes) : 0;
   for (i32 k = 1; k <= started_; k++) nodes += threads_[k]->base->published_nodes.load(std::memory_order_relaxed);
   return nodes;
 }
 
 void StrongSearch::StopHelpers(SearchPool& pool) {
-  if (delegated_) {
-    ClassicRootSearch().StopHelpers(pool);
-    return;
-  }
   if (helpers_ == nullptr) return;
   helpers_stop_->store(true, std::memory_order_relaxed);
   helpers_->JoinAll();
@@ -412,9 +412,6 @@ void StrongSearch::StartHelpers(SearchContext& context, const Root& root, i32 ma
 }
 
 i32 StrongSearch::FindBestMove(SearchContext& context, Move* best_move, Move* expected_reply) {
-  // A limited strength is measured in the classic search's nodes: it plays that search.
-  delegated_ = engine_state.limit_strength != 0;
-  if (delegated_) return ClassicRootSearch().FindBestMove(context, best_move, expected_reply);
   Move none{};
   none.from = -1;
   if (best_move) *best_move = none;
@@ -454,8 +451,12 @@ i32 StrongSearch::FindBestMove(SearchContext& context, Move* best_move, Move* ex
   if (n == 0) return IsCheck(base.pos) ? MatedAt(0) : 0;
 
   const i32 max_depth = std::clamp(context.depth_limit / QUARTERS_PER_PLY, 1, MAX_PLY - 8);
+  // Set before any helper starts (a limited strength has none).
+  StartStrengthSearch(context.pool->strength, StrengthScale::STRONG);
   StartHelpers(context, root, max_depth);
   const IterationOutcome out = IterativeDeepening(*main, root, max_depth, &context, budget, 1);
+  // A player at a limited strength takes about half of what the full search would spend.
+  WaitLikeAPlayer(base, budget.soft / 10);
   const u64 nodes = Nodes(*context.pool);
   StopHelpers(*context.pool);
   // Every thread's nodes stay counted in the main thread's once the helpers are gone.

@@ -75,8 +75,7 @@ class StrongSearch : public RootSearch {
   i32 started_ = 0;  // helpers of the search going on
   HelperThreads* helpers_ = nullptr;            // theirs, as the last search was handed them
   std::atomic<bool>* helpers_stop_ = nullptr;
-  bool delegated_ = false;
-  u32 tables_generation_ = 0;  // the tables' clearing the histories were last cleared for  // the last search was the classic one's (a limited strength)
+  u32 tables_generation_ = 0;  // the tables' clearing the histories were last cleared for
 };
 
 }  // namespace strong
