@@ -32,9 +32,9 @@ constexpr StrengthKnot CLASSIC_KNOTS[] = {
 // The strong search plays its best move of a node budget; the first knot is where its budget
 // plays as well as the classic search at full strength.
 constexpr StrengthKnot STRONG_KNOTS[] = {
-    {STRENGTH_ELO_CLASSIC, 14.8, 0},
-    {2300, 16.6, 0},
-    {2500, 17.8, 0},
+    {STRENGTH_ELO_CLASSIC, 14.15, 0},
+    {2300, 15.65, 0},
+    {2500, 17.15, 0},
     {STRENGTH_ELO_MAX, 21.0, 0},
 };
 static_assert(CLASSIC_KNOTS[0].elo == STRENGTH_ELO_MIN);
