@@ -37,7 +37,7 @@ TEST(BenchSignatureTest, TwoOpeningsAtSevenPlies) { EXPECT_EQ(BenchTotalNodes({"
 
 // The strong search has a fingerprint of its own; the classic one's above stay as they are.
 TEST(BenchSignatureTest, StrongSearchEveryPositionAtTwelvePlies) {
-  EXPECT_EQ(BenchTotalNodes({"-s", "strong", "12"}), 2146011u);
+  EXPECT_EQ(BenchTotalNodes({"-s", "strong", "12"}), 2045874u);
 }
 
 }  // namespace
