@@ -32,9 +32,9 @@ double MeanSquaredError(const DataSet& data, const std::vector<float>& targets, 
 
 struct TrainOptions {
   i32 threads = 1;
-  i32 epochs = 100;
-  double rate = 1.0;   // Adam's step, in centipawns
-  double decay = 1.0;  // the step is multiplied by this after each epoch
+  i32 epochs = 30;
+  double rate = 1.0;    // Adam's step, in centipawns
+  double decay = 0.85;  // the step is multiplied by this after each epoch
   u64 batch = 16384;   // positions per step; 0: all of them
   u64 seed = 1;        // of the order the positions are taken in, anew each epoch
   std::vector<bool> frozen;  // per weight, kept as it is; empty: none
