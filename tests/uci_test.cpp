@@ -945,7 +945,8 @@ TEST(UciTest, OneLegalMoveIsSearchedToTheLimitInAnalysis) {
   Uci uci;
   uci.Exchange({"position fen k7/8/8/8/8/8/1q6/K7 w - - 0 1"});
   uci.Send("go infinite");
-  EXPECT_EQ(uci.Exchange({}), Lines{});
+  // Progress lines may come meanwhile (on a loaded machine a report falls due); no move does.
+  for (const std::string& line : uci.Exchange({})) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
   uci.Send("stop");
   EXPECT_EQ(uci.Until("bestmove").back(), "bestmove a1b2");
   EXPECT_EQ(uci.Quit(), 0);
