@@ -34,7 +34,7 @@ constexpr StrengthKnot CLASSIC_KNOTS[] = {
 constexpr StrengthKnot STRONG_KNOTS[] = {
     {STRENGTH_ELO_CLASSIC, 14.15, 0},
     {2300, 15.65, 0},
-    {2500, 17.15, 0},
+    {2500, 17.0, 0},
     {STRENGTH_ELO_MAX, 21.0, 0},
 };
 static_assert(CLASSIC_KNOTS[0].elo == STRENGTH_ELO_MIN);
