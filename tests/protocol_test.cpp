@@ -116,7 +116,7 @@ TEST(ProtocolTest, HandshakeAnnouncesTheFeaturesThenTheSettings) {
                           "feature option=\"Book -check 0\"",
                           "feature option=\"Random -check 1\"",                           "feature option=\"Resign -check 1\"",
                           "feature option=\"UCI_LimitStrength -check 0\"",
-                          "feature option=\"UCI_Elo -spin 1500 600 2900\"",
+                          "feature option=\"UCI_Elo -spin 1500 600 3000\"",
                           "feature option=\"MultiPV -spin 1 1 256\"",
                           "feature option=\"Search -combo classic /// strong\"",        "feature done=1"};
   EXPECT_EQ(engine.Exchange({"xboard", "protover 2"}), expected);
@@ -581,10 +581,10 @@ TEST(ProtocolTest, SettingsAreAnnouncedWithTheCommandLinesValues) {
   const Case cases[] = {
       {{},
        {"feature option=\"Book -check 1\"", "feature option=\"Random -check 1\"", "feature option=\"Resign -check 1\"",
-        "feature option=\"UCI_LimitStrength -check 0\"", "feature option=\"UCI_Elo -spin 1500 600 2900\""}},
+        "feature option=\"UCI_LimitStrength -check 0\"", "feature option=\"UCI_Elo -spin 1500 600 3000\""}},
       {{"--no-book", "--no-random", "--no-resign", "--elo", "1234"},
        {"feature option=\"Book -check 0\"", "feature option=\"Random -check 0\"", "feature option=\"Resign -check 0\"",
-        "feature option=\"UCI_LimitStrength -check 1\"", "feature option=\"UCI_Elo -spin 1234 600 2900\""}},
+        "feature option=\"UCI_LimitStrength -check 1\"", "feature option=\"UCI_Elo -spin 1234 600 3000\""}},
   };
   const std::string dir = FolderWithBook();
   for (const Case& c : cases) {
@@ -633,16 +633,16 @@ TEST(ProtocolTest, MemoryBeyondTheMachineKeepsTheTables) {
 
 TEST(ProtocolTest, StrengthOptionsTakeACheckAndARatingWithinTheRange) {
   Engine engine;
-  EXPECT_EQ(engine.Exchange({"option UCI_LimitStrength=2", "option UCI_Elo=599", "option UCI_Elo=2901", "option UCI_Elo=",
+  EXPECT_EQ(engine.Exchange({"option UCI_LimitStrength=2", "option UCI_Elo=599", "option UCI_Elo=3001", "option UCI_Elo=",
                              "option UCI_Elo=12x", "option UCI_Elo 1200", "option UCI_Elo=1200", "option UCI_LimitStrength=1"}),
             (Lines{"Error (invalid option value): option UCI_LimitStrength=2",
-                   "Error (invalid option value): option UCI_Elo=599", "Error (invalid option value): option UCI_Elo=2901",
+                   "Error (invalid option value): option UCI_Elo=599", "Error (invalid option value): option UCI_Elo=3001",
                    "Error (invalid option value): option UCI_Elo=", "Error (invalid option value): option UCI_Elo=12x",
                    "Error (unknown command): option UCI_Elo 1200"}));
   const Lines features = engine.Exchange({"protover 2"});
   ASSERT_EQ(features.size(), 29u);
   EXPECT_EQ(features[24], "feature option=\"UCI_LimitStrength -check 1\"");
-  EXPECT_EQ(features[25], "feature option=\"UCI_Elo -spin 1200 600 2900\"");
+  EXPECT_EQ(features[25], "feature option=\"UCI_Elo -spin 1200 600 3000\"");
   EXPECT_EQ(engine.Quit(), 0);
 }
 

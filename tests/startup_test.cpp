@@ -90,7 +90,7 @@ TEST(CommandLineTest, RefusesBadArgumentsWithOneLineAndStatusOne) {
       {{"--hash-size=99999999999999999999999"}, "olvenir: invalid option value (\"--hash-size=99999999999999999999999\")"},
       {{"--elo"}, "olvenir: option value not specified (\"--elo\")"},
       {{"--elo=599"}, "olvenir: invalid option value (\"--elo=599\")"},
-      {{"--elo", "2901"}, "olvenir: invalid option value (\"--elo=2901\")"},
+      {{"--elo", "3001"}, "olvenir: invalid option value (\"--elo=3001\")"},
       {{"--elo=12OO"}, "olvenir: invalid option value (\"--elo=12OO\")"},
       {{"--elo=99999999999999999999999"}, "olvenir: invalid option value (\"--elo=99999999999999999999999\")"},
       {{"--show-book", "-o", "list.txt", "--elo=1000"},

@@ -126,7 +126,7 @@ TEST(UciTest, FirstLineUciAnswersIdentityOptionsAndUciok) {
       "option name Move Overhead type spin default 100 min 0 max 5000",
       "option name UCI_Chess960 type check default false",
       "option name UCI_LimitStrength type check default false",
-      "option name UCI_Elo type spin default 1500 min 600 max 2900",
+      "option name UCI_Elo type spin default 1500 min 600 max 3000",
       "option name MultiPV type spin default 1 min 1 max 256",
       "option name Threads type spin default 1 min 1 max 256",
       "option name Search type combo default classic var classic var strong",
@@ -170,15 +170,15 @@ TEST(UciTest, CommandsAnswerAsTheProtocolAsks) {
        {"setoption name UCI_LimitStrength value 1"},
        {"info string option UCI_LimitStrength: value '1' refused"}},
       {"rating below, above and beside the range",
-       {"setoption name UCI_Elo value 599", "setoption name UCI_Elo value 2901", "setoption name UCI_Elo value 1500x",
+       {"setoption name UCI_Elo value 599", "setoption name UCI_Elo value 3001", "setoption name UCI_Elo value 1500x",
         "setoption name UCI_Elo value"},
-       {"info string option UCI_Elo: value '599' refused", "info string option UCI_Elo: value '2901' refused",
+       {"info string option UCI_Elo: value '599' refused", "info string option UCI_Elo: value '3001' refused",
         "info string option UCI_Elo: value '1500x' refused", "info string option UCI_Elo: value '' refused"}},
       {"options are taken quietly",
        {"setoption name Hash value 8", "setoption name clear hash", "setoption name Move Overhead value 30",
         "setoption name OwnBook value false", "setoption name Ponder value false", "setoption name multipv value 256",
         "setoption name uci_limitstrength value TRUE", "setoption name UCI_Elo value 600", "setoption name UCI_Elo value 2000",
-        "setoption name UCI_Elo value 2001", "setoption name UCI_Elo value 2900"},
+        "setoption name UCI_Elo value 2001", "setoption name UCI_Elo value 3000"},
        {}},
       {"unknown commands and stray stop are ignored", {"xyzzy", "stop", "ponderhit", "register later", ""}, {}},
       {"ucinewgame forgets the position", {mate, "ucinewgame", "go depth 2"}, {"info string go: no position", "bestmove 0000"}},
@@ -376,7 +376,7 @@ TEST(UciTest, StrengthLimitSearchesLessOnItsClockAndLeavesNoTrace) {
   Uci elo({"--no-book", "--no-random", "--elo", "900"});
   const Lines& options = elo.Handshake();
   EXPECT_NE(std::find(options.begin(), options.end(), "option name UCI_LimitStrength type check default true"), options.end());
-  EXPECT_NE(std::find(options.begin(), options.end(), "option name UCI_Elo type spin default 900 min 600 max 2900"),
+  EXPECT_NE(std::find(options.begin(), options.end(), "option name UCI_Elo type spin default 900 min 600 max 3000"),
             options.end());
   EXPECT_EQ(elo.Quit(), 0);
 }

@@ -89,7 +89,7 @@ constexpr const char* HELP_LINES[] = {
     "  --no-book         disable opening book",
     "  --no-random       disable game variation",
     "  --no-resign       disable game resignation",
-    "  --elo N           play at the strength of rating N (600 to 2900)",
+    "  --elo N           play at the strength of rating N (600 to 3000)",
     "  --search NAME     search with the root search NAME (default: classic)",
     "  --verbose         enable verbose output",
     "  --version         display version information and exit",

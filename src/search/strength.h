@@ -14,7 +14,7 @@
 // at the top, its measured rating.
 inline constexpr i32 STRENGTH_ELO_MIN = 600;
 inline constexpr i32 STRENGTH_ELO_CLASSIC = 2000;
-inline constexpr i32 STRENGTH_ELO_MAX = 2900;
+inline constexpr i32 STRENGTH_ELO_MAX = 3000;
 inline constexpr i32 STRENGTH_ELO_DEFAULT = 1500;
 // The root search (by its name) that plays the settings above the classic search's top.
 inline constexpr const char* STRENGTH_STRONG_SEARCH = "strong";

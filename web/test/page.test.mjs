@@ -119,7 +119,7 @@ describe('served cross-origin isolated', () => {
     const values = await page.$$eval('#strength option', (options) => options.map((o) => o.value));
     assert.equal(values[0], 'full');
     assert.equal(values[1], '600');
-    assert.equal(values[values.length - 1], '2900');
+    assert.equal(values[values.length - 1], '3000');
     await choose(page, '#strength', '1200');
     await page.click('#new-game');
     await page.waitForFunction(() => window.olvenirPage.traffic.includes('> setoption name UCI_Elo value 1200'), WAIT);
