@@ -73,6 +73,7 @@ struct AttackMap {
   u64 all[2];
   u64 twice[2];  // squares attacked by two pieces or more
   i32 king_attackers[2];  // pieces of each side that attack the enemy king's zone
+  u64 king_zone[2];       // each king's square and those around it
 };
 
 u64 KingZone(const Position& pos, i32 colour) {
@@ -172,7 +173,7 @@ void Pieces(const Position& pos, Sink& sink, AttackMap& map) {
     map.twice[c] = map.by_kind[c][0] & map.by_kind[c][5];
     map.all[c] = map.by_kind[c][0] | map.by_kind[c][5];
     map.king_attackers[c] = 0;
-    const u64 enemy_zone = KingZone(pos, e);
+    const u64 enemy_zone = map.king_zone[e] = KingZone(pos, e);
     for (const i32 type : {KNIGHT, BISHOP, ROOK, QUEEN}) {
       const i32 kind = KIND_OF_TYPE[type];
       map.by_kind[c][kind] = 0;
@@ -219,7 +220,7 @@ void KingSafety(const Position& pos, Sink& sink, const AttackMap& map) {
   for (i32 c = WHITE; c <= BLACK; c++) {
     const i32 e = c ^ 1;
     const i32 king = FirstBitNumber(pos.pieces_by_type[e][KING]);  // the king c attacks
-    const u64 zone = KingZone(pos, e);
+    const u64 zone = map.king_zone[e];
     sink.Add(W_KING_ATTACKERS + std::min(map.king_attackers[c], KING_ATTACKER_COUNTS - 1), SIGN[c]);
     for (i32 k = 0; k < ATTACKER_KINDS; k++) {
       const i32 kind = k + 1;  // knight, bishop, rook, queen
